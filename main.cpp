@@ -1,0 +1,19 @@
+#include "display.h"
+#include "form1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    if (!displayIsSet())
+        return 1;
+    // The program takes no command line: Qt sees the program's name only.
+    int qtArgc = argc > 0 ? 1 : 0;
+    endQuietlyOnPlatformFailure();
+    QApplication app(qtArgc, argv);
+    qInstallMessageHandler(nullptr);
+
+    Form1 form;
+    form.show();
+    return app.exec();
+}

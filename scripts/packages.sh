@@ -1,0 +1,18 @@
+# Sourced by the scripts: installs the Debian packages given that are missing,
+# and does nothing (quickly) when all of them are there.
+need_packages() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${db:Status-Status}\n' "$package" 2>/dev/null | grep -qx installed \
+            || missing+=("$package")
+    done
+    ((${#missing[@]} == 0)) && return 0
+    local sudo=()
+    ((EUID == 0)) || sudo=(sudo)
+    echo "Installing ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation)
+display_packages=(xvfb xauth x11-utils xdotool imagemagick)

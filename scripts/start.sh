@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the program in Release and starts it. With no display, starts it on
+# a virtual one instead, saves a screenshot of its window and prints its path.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+need_packages "${build_packages[@]}"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build/release
+program=$PWD/build/release/colour-explorer
+
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+    exec "$program"
+fi
+
+echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): showing the window on a virtual display and saving a screenshot."
+need_packages "${display_packages[@]}"
+screenshot=$PWD/build/colour-explorer.png
+xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -nolisten tcp" \
+    scripts/screenshot.sh "$program" "$screenshot"
+echo "$screenshot"

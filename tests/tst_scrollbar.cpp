@@ -1,0 +1,250 @@
+#include "controlerror.h"
+#include "scrollbar.h"
+#include "scrollbarinput.h"
+
+#include <QTest>
+#include <QWheelEvent>
+
+// A bar in a window of its own, sized like the window's red bar, that logs
+// each event with the Value that its handler sees.
+class LoggedBar
+{
+public:
+    LoggedBar(qint16 min, qint16 max, qint16 value) : bar(min, max, value)
+    {
+        bar.setChangeHandler([this] { log << QStringLiteral("Change %1").arg(bar.Value()); });
+        bar.setScrollHandler([this] { log << QStringLiteral("Scroll %1").arg(bar.Value()); });
+        bar.setGeometry(100, 100, 163, 21);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    }
+
+    ScrollBar bar;
+    QStringList log;
+};
+
+class tst_ScrollBar : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mouse_data();
+    void mouse();
+    void keys_data();
+    void keys();
+    void wheel();
+    void drag();
+    void pressOnThumbWithoutMoving();
+    void assignment_data();
+    void assignment();
+    void assignmentRunsChangeBeforeReturning();
+    void assignmentWhileThumbIsHeld();
+    void assignmentOutsideRangeFails_data();
+    void assignmentOutsideRangeFails();
+};
+
+void tst_ScrollBar::mouse_data()
+{
+    QTest::addColumn<qint16>("min");
+    QTest::addColumn<qint16>("max");
+    QTest::addColumn<qint16>("start");
+    QTest::addColumn<QStyle::SubControl>("part");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<qint16>("expected");
+
+    const auto left = QStyle::SC_ScrollBarSubLine, right = QStyle::SC_ScrollBarAddLine;
+    const auto leftTrack = QStyle::SC_ScrollBarSubPage, rightTrack = QStyle::SC_ScrollBarAddPage;
+    const auto button = Qt::LeftButton;
+    QTest::newRow("right arrow raises a rising bar") << qint16(0) << qint16(255) << qint16(0) << right << button << qint16(1);
+    QTest::newRow("left arrow lowers a rising bar") << qint16(0) << qint16(255) << qint16(255) << left << button << qint16(254);
+    QTest::newRow("left arrow at the left end does nothing") << qint16(0) << qint16(255) << qint16(0) << left << button << qint16(0);
+    QTest::newRow("right arrow lowers a falling bar") << qint16(255) << qint16(0) << qint16(255) << right << button << qint16(254);
+    QTest::newRow("left arrow raises a falling bar") << qint16(255) << qint16(0) << qint16(0) << left << button << qint16(1);
+    QTest::newRow("left arrow at 255 on a falling bar does nothing") << qint16(255) << qint16(0) << qint16(255) << left << button << qint16(255);
+    QTest::newRow("right arrow at the right end does nothing") << qint16(255) << qint16(0) << qint16(0) << right << button << qint16(0);
+    QTest::newRow("track right of the thumb moves one") << qint16(0) << qint16(255) << qint16(0) << rightTrack << button << qint16(1);
+    QTest::newRow("track left of the thumb moves one") << qint16(255) << qint16(0) << qint16(0) << leftTrack << button << qint16(1);
+    QTest::newRow("middle click in the track does nothing") << qint16(0) << qint16(255) << qint16(0) << rightTrack << Qt::MiddleButton << qint16(0);
+    QTest::newRow("right click in the track does nothing") << qint16(0) << qint16(255) << qint16(0) << rightTrack << Qt::RightButton << qint16(0);
+}
+
+void tst_ScrollBar::mouse()
+{
+    QFETCH(qint16, min);
+    QFETCH(qint16, max);
+    QFETCH(qint16, start);
+    QFETCH(QStyle::SubControl, part);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(qint16, expected);
+
+    LoggedBar logged(min, max, start);
+    clickPart(logged.bar, part, button);
+
+    QCOMPARE(logged.bar.Value(), expected);
+    const QStringList events = expected == start ? QStringList()
+                                                 : QStringList { QStringLiteral("Change %1").arg(expected) };
+    QCOMPARE(logged.log, events);
+}
+
+void tst_ScrollBar::keys_data()
+{
+    QTest::addColumn<qint16>("min");
+    QTest::addColumn<qint16>("max");
+    QTest::addColumn<qint16>("start");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<qint16>("expected");
+
+    for (auto [min, max, kind] : { std::tuple(0, 255, "rising"), std::tuple(255, 0, "falling") }) {
+        const qint16 mid = 100;
+        // Keys move the thumb towards the end they point at: on a falling
+        // bar that lowers Value.
+        const int toRight = min < max ? 1 : -1;
+        const auto row = [&](const char *name, Qt::Key key, qint16 start, int expected) {
+            QTest::addRow("%s %s", kind, name) << qint16(min) << qint16(max) << start << key << qint16(expected);
+        };
+        row("Right", Qt::Key_Right, mid, mid + toRight);
+        row("Down", Qt::Key_Down, mid, mid + toRight);
+        row("Left", Qt::Key_Left, mid, mid - toRight);
+        row("Up", Qt::Key_Up, mid, mid - toRight);
+        row("PageDown", Qt::Key_PageDown, mid, mid + toRight);
+        row("PageUp", Qt::Key_PageUp, mid, mid - toRight);
+        row("Home", Qt::Key_Home, mid, min);
+        row("End", Qt::Key_End, mid, max);
+        row("End at the right end", Qt::Key_End, qint16(max), max);
+        row("Left at the left end", Qt::Key_Left, qint16(min), min);
+        row("Space", Qt::Key_Space, mid, mid);
+    }
+}
+
+void tst_ScrollBar::keys()
+{
+    QFETCH(qint16, min);
+    QFETCH(qint16, max);
+    QFETCH(qint16, start);
+    QFETCH(Qt::Key, key);
+    QFETCH(qint16, expected);
+
+    LoggedBar logged(min, max, start);
+    QTest::keyClick(&logged.bar, key);
+
+    QCOMPARE(logged.bar.Value(), expected);
+    const QStringList events = expected == start ? QStringList()
+                                                 : QStringList { QStringLiteral("Change %1").arg(expected) };
+    QCOMPARE(logged.log, events);
+}
+
+void tst_ScrollBar::wheel()
+{
+    LoggedBar logged(255, 0, 100);
+    const QPoint at = logged.bar.rect().center();
+    const auto turn = [&](int angle) {
+        QWheelEvent event(at, logged.bar.mapToGlobal(at), {}, QPoint(0, angle), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&logged.bar, &event);
+    };
+
+    turn(-120); // one notch down: one step right, so a falling bar loses one
+    turn(120);
+    turn(120);
+    turn(60); // half a notch moves nothing yet
+    QCOMPARE(logged.log, QStringList({ "Change 99", "Change 100", "Change 101" }));
+    turn(60);
+    QCOMPARE(logged.log.last(), QStringLiteral("Change 102"));
+}
+
+void tst_ScrollBar::drag()
+{
+    LoggedBar logged(0, 255, 0);
+    dragThumb(logged.bar, { 5, 5, 5 });
+
+    QVERIFY(logged.bar.Value() > 0);
+    QCOMPARE(logged.log.size(), 4);
+    QVERIFY(logged.log[0].startsWith(QLatin1String("Scroll ")));
+    QVERIFY(logged.log[1].startsWith(QLatin1String("Scroll ")));
+    QVERIFY(logged.log[2].startsWith(QLatin1String("Scroll ")));
+    QCOMPARE(logged.log[3], QStringLiteral("Change %1").arg(logged.bar.Value()));
+    QVERIFY(logged.log[0] != logged.log[1] && logged.log[1] != logged.log[2]);
+}
+
+void tst_ScrollBar::pressOnThumbWithoutMoving()
+{
+    LoggedBar logged(0, 255, 7);
+    dragThumb(logged.bar, {});
+    QCOMPARE(logged.log, QStringList { "Change 7" });
+}
+
+void tst_ScrollBar::assignment_data()
+{
+    QTest::addColumn<qint16>("min");
+    QTest::addColumn<qint16>("max");
+    QTest::addColumn<qint16>("start");
+    QTest::addColumn<qint16>("assigned");
+
+    QTest::newRow("rising bar, new value") << qint16(0) << qint16(255) << qint16(0) << qint16(255);
+    QTest::newRow("falling bar, new value") << qint16(255) << qint16(0) << qint16(254) << qint16(0);
+    QTest::newRow("same value raises nothing") << qint16(255) << qint16(0) << qint16(254) << qint16(254);
+}
+
+void tst_ScrollBar::assignment()
+{
+    QFETCH(qint16, min);
+    QFETCH(qint16, max);
+    QFETCH(qint16, start);
+    QFETCH(qint16, assigned);
+
+    LoggedBar logged(min, max, start);
+    logged.bar.setValue(assigned);
+
+    QCOMPARE(logged.bar.Value(), assigned);
+    const QStringList events = assigned == start ? QStringList()
+                                                 : QStringList { QStringLiteral("Change %1").arg(assigned) };
+    QCOMPARE(logged.log, events);
+}
+
+void tst_ScrollBar::assignmentRunsChangeBeforeReturning()
+{
+    ScrollBar bar(0, 255, 0);
+    bool inside = false;
+    bool ranInside = false;
+    bar.setChangeHandler([&] { ranInside = inside; });
+    inside = true;
+    bar.setValue(200);
+    inside = false;
+    QVERIFY(ranInside);
+}
+
+void tst_ScrollBar::assignmentWhileThumbIsHeld()
+{
+    LoggedBar logged(0, 255, 0);
+    QTest::mousePress(&logged.bar, Qt::LeftButton, {}, centreOf(logged.bar, QStyle::SC_ScrollBarSlider));
+    QVERIFY(logged.bar.isSliderDown());
+    logged.bar.setValue(9);
+    QCOMPARE(logged.log, QStringList { "Change 9" });
+}
+
+void tst_ScrollBar::assignmentOutsideRangeFails_data()
+{
+    QTest::addColumn<qint16>("min");
+    QTest::addColumn<qint16>("max");
+    QTest::addColumn<qint16>("assigned");
+
+    QTest::newRow("above a rising bar") << qint16(0) << qint16(255) << qint16(256);
+    QTest::newRow("below a rising bar") << qint16(0) << qint16(255) << qint16(-1);
+    QTest::newRow("above a falling bar") << qint16(255) << qint16(0) << qint16(256);
+    QTest::newRow("below a falling bar") << qint16(255) << qint16(0) << qint16(-1);
+}
+
+void tst_ScrollBar::assignmentOutsideRangeFails()
+{
+    QFETCH(qint16, min);
+    QFETCH(qint16, max);
+    QFETCH(qint16, assigned);
+
+    LoggedBar logged(min, max, 100);
+    QVERIFY_THROWS_EXCEPTION(ControlError, logged.bar.setValue(assigned));
+    QCOMPARE(logged.bar.Value(), qint16(100));
+    QVERIFY(logged.log.isEmpty());
+}
+
+QTEST_MAIN(tst_ScrollBar)
+#include "tst_scrollbar.moc"

@@ -1,0 +1,11 @@
+#pragma once
+
+// The window needs a display. Qt aborts with a core dump when it has none;
+// the program instead says so in one line on stderr and ends with status 1.
+
+// Returns false, having said so, when no display is set at all.
+bool displayIsSet();
+
+// From here until QApplication has connected, an unreachable display ends
+// the program the same way.
+void endQuietlyOnPlatformFailure();

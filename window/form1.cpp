@@ -1,0 +1,120 @@
+#include "form1.h"
+
+#include "label.h"
+#include "layout.h"
+#include "scrollbar.h"
+#include "swatch.h"
+#include "uncaughterror.h"
+
+#include "colour-explorer.xpm"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int pixels(int twips)
+{
+    return twips / twipsPerPixel;
+}
+
+template<class Control>
+Control *addTo(ControlArray<Control> &array, qint16 index, Control *control)
+{
+    control->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(array.name())).arg(index));
+    array.add(index, control);
+    return control;
+}
+
+} // namespace
+
+Form1::Form1(QWidget *parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                      | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowTitle(QStringLiteral("Colour Explorer"));
+    setWindowIcon(QPixmap(colour_explorer_xpm));
+    // The labels' white BackColor is fixed, so their text keeps the style's
+    // own dark-on-light palette whatever the desktop's colour scheme.
+    setPalette(style()->standardPalette());
+    setLayoutDirection(Qt::LeftToRight);
+    setFixedSize(pixels(clientWidthTwips), pixels(clientHeightTwips));
+
+    // Created in TabIndex order, which makes that the focus order too.
+    std::vector<const ControlLayout *> byTabIndex;
+    for (const ControlLayout &layout : formLayout)
+        byTabIndex.push_back(&layout);
+    std::ranges::sort(byTabIndex, {}, &ControlLayout::tabIndex);
+    for (const ControlLayout *layout : byTabIndex)
+        place(*layout);
+
+    for (const auto &[index, bar] : ScrollRGB) {
+        const qint16 Index = index;
+        bar->setChangeHandler([this, Index] { ScrollRGB_Change(Index); });
+        bar->setScrollHandler([this, Index] { ScrollRGB_Scroll(Index); });
+    }
+    for (const auto &[index, bar] : ScrollCMYK) {
+        const qint16 Index = index;
+        bar->setChangeHandler([this, Index] { ScrollCMYK_Change(Index); });
+        bar->setScrollHandler([this, Index] { ScrollCMYK_Scroll(Index); });
+    }
+
+    const QRect area = screen()->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void Form1::place(const ControlLayout &layout)
+{
+    QWidget *control = nullptr;
+    switch (layout.array) {
+    case ControlArrayId::ScrollRGB:
+    case ControlArrayId::ScrollCMYK:
+        control = addTo(layout.array == ControlArrayId::ScrollRGB ? ScrollRGB : ScrollCMYK,
+                        layout.index, new ScrollBar(layout.min, layout.max, layout.value, this));
+        break;
+    case ControlArrayId::RGBpic:
+    case ControlArrayId::CMYKpic:
+        control = addTo(layout.array == ControlArrayId::RGBpic ? RGBpic : CMYKpic, layout.index,
+                        new Swatch(layout.backColor, this));
+        break;
+    case ControlArrayId::LabelRGB:
+    case ControlArrayId::LabelCMYK:
+        control = addTo(layout.array == ControlArrayId::LabelRGB ? LabelRGB : LabelCMYK,
+                        layout.index,
+                        new Label(QString::fromLatin1(layout.caption), layout.alignment, this));
+        break;
+    }
+    control->setGeometry(pixels(layout.left), pixels(layout.top), pixels(layout.width),
+                         pixels(layout.height));
+}
+
+// Load comes once, after every control exists and before the window first
+// shows. A window whose Load failed never shows; the program is ending.
+void Form1::setVisible(bool visible)
+{
+    if (visible && !m_loaded) {
+        m_loaded = true;
+        if (!runEventHandler(this, [this] { Form_Load(); }))
+            return;
+    }
+    QWidget::setVisible(visible);
+}
+
+void Form1::Form_Load()
+{
+    // Each assignment changes the bar's Value and so runs its Change handler
+    // before it returns: both panels are filled in from here.
+    ScrollRGB(0).setValue(255);
+    ScrollRGB(1).setValue(255);
+    ScrollRGB(2).setValue(255);
+    ScrollCMYK(0).setValue(0);
+    ScrollCMYK(1).setValue(0);
+    ScrollCMYK(2).setValue(0);
+    LabelCMYK(4).setCaption(QStringLiteral("100  100  100  0"));
+    RefreshRGBText();
+}

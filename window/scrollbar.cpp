@@ -1,0 +1,146 @@
+#include "scrollbar.h"
+
+#include "controlerror.h"
+#include "uncaughterror.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QWheelEvent>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Whatever style the desktop uses, a click in the track moves one page:
+// no jump of the thumb to the pointer on a left or middle click, and no
+// context menu with "Scroll here".
+class ScrollBarStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        switch (hint) {
+        case SH_ScrollBar_LeftClickAbsolutePosition:
+        case SH_ScrollBar_MiddleClickAbsolutePosition:
+        case SH_ScrollBar_ContextMenu:
+            return 0;
+        default:
+            return QProxyStyle::styleHint(hint, option, widget, returnData);
+        }
+    }
+};
+
+QStyle *scrollBarStyle()
+{
+    static QPointer<ScrollBarStyle> style;
+    if (!style) {
+        style = new ScrollBarStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
+ScrollBar::ScrollBar(qint16 min, qint16 max, qint16 value, QWidget *parent)
+    : QScrollBar(Qt::Horizontal, parent), m_min(min), m_max(max)
+{
+    setStyle(scrollBarStyle());
+    setFocusPolicy(Qt::StrongFocus);
+    setRange(0, std::abs(max - min));
+    setSingleStep(1);
+    setPageStep(1);
+    setValue(value);
+
+    connect(this, &QAbstractSlider::actionTriggered, this,
+            [this](int action) { m_lastAction = action; });
+    connect(this, &QAbstractSlider::valueChanged, this, &ScrollBar::positionChanged);
+    connect(this, &QAbstractSlider::sliderReleased, this,
+            [this] { runEventHandler(this, m_change); });
+}
+
+qint16 ScrollBar::Value() const
+{
+    return qint16(m_min <= m_max ? m_min + value() : m_min - value());
+}
+
+void ScrollBar::setValue(qint16 value)
+{
+    if (value < std::min(m_min, m_max) || value > std::max(m_min, m_max)) {
+        throw ControlError("Value " + std::to_string(value) + " lies outside " + std::to_string(m_min)
+                           + ".." + std::to_string(m_max));
+    }
+    const int position = std::abs(value - m_min);
+    if (position == this->value())
+        return;
+    m_assigning = true;
+    QAbstractSlider::setValue(position);
+    m_assigning = false;
+    if (m_change)
+        m_change();
+}
+
+void ScrollBar::positionChanged()
+{
+    if (m_assigning)
+        return;
+    const bool dragging = isSliderDown() && m_lastAction == SliderMove;
+    m_lastAction = SliderNoAction;
+    runEventHandler(this, dragging ? m_scroll : m_change);
+}
+
+// Keys move towards the end they point at, whichever way Value runs.
+void ScrollBar::keyPressEvent(QKeyEvent *event)
+{
+    SliderAction action = SliderNoAction;
+    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            action = SliderSingleStepSub;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            action = SliderSingleStepAdd;
+            break;
+        case Qt::Key_PageUp:
+            action = SliderPageStepSub;
+            break;
+        case Qt::Key_PageDown:
+            action = SliderPageStepAdd;
+            break;
+        case Qt::Key_Home:
+            action = SliderToMinimum;
+            break;
+        case Qt::Key_End:
+            action = SliderToMaximum;
+            break;
+        default:
+            break;
+        }
+    }
+    if (action == SliderNoAction) {
+        event->ignore();
+        return;
+    }
+    triggerAction(action);
+    event->accept();
+}
+
+// One step per notch, towards the left for a wheel turned up or left; a
+// touchpad's small deltas add up to a notch.
+void ScrollBar::wheelEvent(QWheelEvent *event)
+{
+    constexpr int notch = QWheelEvent::DefaultDeltasPerStep;
+    const QPoint angle = event->angleDelta();
+    m_wheelAngle += angle.y() != 0 ? angle.y() : angle.x();
+    while (std::abs(m_wheelAngle) >= notch) {
+        triggerAction(m_wheelAngle > 0 ? SliderSingleStepSub : SliderSingleStepAdd);
+        m_wheelAngle -= m_wheelAngle > 0 ? notch : -notch;
+    }
+    event->accept();
+}

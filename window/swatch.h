@@ -1,0 +1,24 @@
+#pragma once
+
+#include "colorref.h"
+
+#include <QWidget>
+
+// A flat rectangle whose whole area shows its BackColor, filled as a vector
+// shape so that it stays sharp at any scale. It takes no input.
+class Swatch : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Swatch(ColorRef backColor, QWidget *parent = nullptr);
+
+    ColorRef BackColor() const { return m_backColor; }
+    void setBackColor(ColorRef color);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ColorRef m_backColor;
+};
