@@ -25,7 +25,8 @@ inline QPoint centreOf(const QScrollBar &bar, QStyle::SubControl part)
     return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar).center();
 }
 
-inline void clickPart(QScrollBar &bar, QStyle::SubControl part, Qt::MouseButton button = Qt::LeftButton)
+inline void clickPart(QScrollBar &bar, QStyle::SubControl part,
+                      Qt::MouseButton button = Qt::LeftButton)
 {
     QTest::mouseClick(&bar, button, {}, centreOf(bar, part));
 }

@@ -55,17 +55,28 @@ void tst_ScrollBar::mouse_data()
     const auto left = QStyle::SC_ScrollBarSubLine, right = QStyle::SC_ScrollBarAddLine;
     const auto leftTrack = QStyle::SC_ScrollBarSubPage, rightTrack = QStyle::SC_ScrollBarAddPage;
     const auto button = Qt::LeftButton;
-    QTest::newRow("right arrow raises a rising bar") << qint16(0) << qint16(255) << qint16(0) << right << button << qint16(1);
-    QTest::newRow("left arrow lowers a rising bar") << qint16(0) << qint16(255) << qint16(255) << left << button << qint16(254);
-    QTest::newRow("left arrow at the left end does nothing") << qint16(0) << qint16(255) << qint16(0) << left << button << qint16(0);
-    QTest::newRow("right arrow lowers a falling bar") << qint16(255) << qint16(0) << qint16(255) << right << button << qint16(254);
-    QTest::newRow("left arrow raises a falling bar") << qint16(255) << qint16(0) << qint16(0) << left << button << qint16(1);
-    QTest::newRow("left arrow at 255 on a falling bar does nothing") << qint16(255) << qint16(0) << qint16(255) << left << button << qint16(255);
-    QTest::newRow("right arrow at the right end does nothing") << qint16(255) << qint16(0) << qint16(0) << right << button << qint16(0);
-    QTest::newRow("track right of the thumb moves one") << qint16(0) << qint16(255) << qint16(0) << rightTrack << button << qint16(1);
-    QTest::newRow("track left of the thumb moves one") << qint16(255) << qint16(0) << qint16(0) << leftTrack << button << qint16(1);
-    QTest::newRow("middle click in the track does nothing") << qint16(0) << qint16(255) << qint16(0) << rightTrack << Qt::MiddleButton << qint16(0);
-    QTest::newRow("right click in the track does nothing") << qint16(0) << qint16(255) << qint16(0) << rightTrack << Qt::RightButton << qint16(0);
+    QTest::newRow("right arrow raises a rising bar")
+        << qint16(0) << qint16(255) << qint16(0) << right << button << qint16(1);
+    QTest::newRow("left arrow lowers a rising bar")
+        << qint16(0) << qint16(255) << qint16(255) << left << button << qint16(254);
+    QTest::newRow("left arrow at the left end does nothing")
+        << qint16(0) << qint16(255) << qint16(0) << left << button << qint16(0);
+    QTest::newRow("right arrow lowers a falling bar")
+        << qint16(255) << qint16(0) << qint16(255) << right << button << qint16(254);
+    QTest::newRow("left arrow raises a falling bar")
+        << qint16(255) << qint16(0) << qint16(0) << left << button << qint16(1);
+    QTest::newRow("left arrow at 255 on a falling bar does nothing")
+        << qint16(255) << qint16(0) << qint16(255) << left << button << qint16(255);
+    QTest::newRow("right arrow at the right end does nothing")
+        << qint16(255) << qint16(0) << qint16(0) << right << button << qint16(0);
+    QTest::newRow("track right of the thumb moves one")
+        << qint16(0) << qint16(255) << qint16(0) << rightTrack << button << qint16(1);
+    QTest::newRow("track left of the thumb moves one")
+        << qint16(255) << qint16(0) << qint16(0) << leftTrack << button << qint16(1);
+    QTest::newRow("middle click in the track does nothing")
+        << qint16(0) << qint16(255) << qint16(0) << rightTrack << Qt::MiddleButton << qint16(0);
+    QTest::newRow("right click in the track does nothing")
+        << qint16(0) << qint16(255) << qint16(0) << rightTrack << Qt::RightButton << qint16(0);
 }
 
 void tst_ScrollBar::mouse()
@@ -81,8 +92,9 @@ void tst_ScrollBar::mouse()
     clickPart(logged.bar, part, button);
 
     QCOMPARE(logged.bar.Value(), expected);
-    const QStringList events = expected == start ? QStringList()
-                                                 : QStringList { QStringLiteral("Change %1").arg(expected) };
+    const QStringList events = expected == start
+        ? QStringList()
+        : QStringList {QStringLiteral("Change %1").arg(expected)};
     QCOMPARE(logged.log, events);
 }
 
@@ -94,13 +106,14 @@ void tst_ScrollBar::keys_data()
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<qint16>("expected");
 
-    for (auto [min, max, kind] : { std::tuple(0, 255, "rising"), std::tuple(255, 0, "falling") }) {
+    for (auto [min, max, kind] : {std::tuple(0, 255, "rising"), std::tuple(255, 0, "falling")}) {
         const qint16 mid = 100;
         // Keys move the thumb towards the end they point at: on a falling
         // bar that lowers Value.
         const int toRight = min < max ? 1 : -1;
         const auto row = [&](const char *name, Qt::Key key, qint16 start, int expected) {
-            QTest::addRow("%s %s", kind, name) << qint16(min) << qint16(max) << start << key << qint16(expected);
+            QTest::addRow("%s %s", kind, name)
+                << qint16(min) << qint16(max) << start << key << qint16(expected);
         };
         row("Right", Qt::Key_Right, mid, mid + toRight);
         row("Down", Qt::Key_Down, mid, mid + toRight);
@@ -128,8 +141,9 @@ void tst_ScrollBar::keys()
     QTest::keyClick(&logged.bar, key);
 
     QCOMPARE(logged.bar.Value(), expected);
-    const QStringList events = expected == start ? QStringList()
-                                                 : QStringList { QStringLiteral("Change %1").arg(expected) };
+    const QStringList events = expected == start
+        ? QStringList()
+        : QStringList {QStringLiteral("Change %1").arg(expected)};
     QCOMPARE(logged.log, events);
 }
 
@@ -147,7 +161,7 @@ void tst_ScrollBar::wheel()
     turn(120);
     turn(120);
     turn(60); // half a notch moves nothing yet
-    QCOMPARE(logged.log, QStringList({ "Change 99", "Change 100", "Change 101" }));
+    QCOMPARE(logged.log, QStringList({"Change 99", "Change 100", "Change 101"}));
     turn(60);
     QCOMPARE(logged.log.last(), QStringLiteral("Change 102"));
 }
@@ -155,7 +169,7 @@ void tst_ScrollBar::wheel()
 void tst_ScrollBar::drag()
 {
     LoggedBar logged(0, 255, 0);
-    dragThumb(logged.bar, { 5, 5, 5 });
+    dragThumb(logged.bar, {5, 5, 5});
 
     QVERIFY(logged.bar.Value() > 0);
     QCOMPARE(logged.log.size(), 4);
@@ -170,7 +184,7 @@ void tst_ScrollBar::pressOnThumbWithoutMoving()
 {
     LoggedBar logged(0, 255, 7);
     dragThumb(logged.bar, {});
-    QCOMPARE(logged.log, QStringList { "Change 7" });
+    QCOMPARE(logged.log, QStringList {"Change 7"});
 }
 
 void tst_ScrollBar::assignment_data()
@@ -182,7 +196,8 @@ void tst_ScrollBar::assignment_data()
 
     QTest::newRow("rising bar, new value") << qint16(0) << qint16(255) << qint16(0) << qint16(255);
     QTest::newRow("falling bar, new value") << qint16(255) << qint16(0) << qint16(254) << qint16(0);
-    QTest::newRow("same value raises nothing") << qint16(255) << qint16(0) << qint16(254) << qint16(254);
+    QTest::newRow("same value raises nothing")
+        << qint16(255) << qint16(0) << qint16(254) << qint16(254);
 }
 
 void tst_ScrollBar::assignment()
@@ -196,8 +211,9 @@ void tst_ScrollBar::assignment()
     logged.bar.setValue(assigned);
 
     QCOMPARE(logged.bar.Value(), assigned);
-    const QStringList events = assigned == start ? QStringList()
-                                                 : QStringList { QStringLiteral("Change %1").arg(assigned) };
+    const QStringList events = assigned == start
+        ? QStringList()
+        : QStringList {QStringLiteral("Change %1").arg(assigned)};
     QCOMPARE(logged.log, events);
 }
 
@@ -216,10 +232,11 @@ void tst_ScrollBar::assignmentRunsChangeBeforeReturning()
 void tst_ScrollBar::assignmentWhileThumbIsHeld()
 {
     LoggedBar logged(0, 255, 0);
-    QTest::mousePress(&logged.bar, Qt::LeftButton, {}, centreOf(logged.bar, QStyle::SC_ScrollBarSlider));
+    QTest::mousePress(&logged.bar, Qt::LeftButton, {},
+                      centreOf(logged.bar, QStyle::SC_ScrollBarSlider));
     QVERIFY(logged.bar.isSliderDown());
     logged.bar.setValue(9);
-    QCOMPARE(logged.log, QStringList { "Change 9" });
+    QCOMPARE(logged.log, QStringList {"Change 9"});
 }
 
 void tst_ScrollBar::assignmentOutsideRangeFails_data()

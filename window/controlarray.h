@@ -12,8 +12,7 @@
 // need not be contiguous. Looking up an index the array lacks, or a control
 // that has been destroyed, fails with a ControlError. The array does not own
 // its controls; the window does.
-template<class Control>
-class ControlArray
+template<class Control> class ControlArray
 {
 public:
     using Element = std::pair<qint16, QPointer<Control>>;

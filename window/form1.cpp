@@ -22,8 +22,7 @@ constexpr int pixels(int twips)
     return twips / twipsPerPixel;
 }
 
-template<class Control>
-Control *addTo(ControlArray<Control> &array, qint16 index, Control *control)
+template<class Control> Control *addTo(ControlArray<Control> &array, qint16 index, Control *control)
 {
     control->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(array.name())).arg(index));
     array.add(index, control);
@@ -34,8 +33,8 @@ Control *addTo(ControlArray<Control> &array, qint16 index, Control *control)
 
 Form1::Form1(QWidget *parent)
     : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                      | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("Colour Explorer"));
     setWindowIcon(QPixmap(colour_explorer_xpm));
@@ -84,9 +83,9 @@ void Form1::place(const ControlLayout &layout)
         break;
     case ControlArrayId::LabelRGB:
     case ControlArrayId::LabelCMYK:
-        control = addTo(layout.array == ControlArrayId::LabelRGB ? LabelRGB : LabelCMYK,
-                        layout.index,
-                        new Label(QString::fromLatin1(layout.caption), layout.alignment, this));
+        control
+            = addTo(layout.array == ControlArrayId::LabelRGB ? LabelRGB : LabelCMYK, layout.index,
+                    new Label(QString::fromLatin1(layout.caption), layout.alignment, this));
         break;
     }
     control->setGeometry(pixels(layout.left), pixels(layout.top), pixels(layout.width),

@@ -23,12 +23,12 @@ public:
     void setVisible(bool visible) override;
 
     // Every element exists for the window's whole life.
-    ControlArray<ScrollBar> ScrollRGB { "ScrollRGB" };
-    ControlArray<Swatch> RGBpic { "RGBpic" };
-    ControlArray<Label> LabelRGB { "LabelRGB" };
-    ControlArray<ScrollBar> ScrollCMYK { "ScrollCMYK" };
-    ControlArray<Swatch> CMYKpic { "CMYKpic" };
-    ControlArray<Label> LabelCMYK { "LabelCMYK" };
+    ControlArray<ScrollBar> ScrollRGB {"ScrollRGB"};
+    ControlArray<Swatch> RGBpic {"RGBpic"};
+    ControlArray<Label> LabelRGB {"LabelRGB"};
+    ControlArray<ScrollBar> ScrollCMYK {"ScrollCMYK"};
+    ControlArray<Swatch> CMYKpic {"CMYKpic"};
+    ControlArray<Label> LabelCMYK {"LabelCMYK"};
 
 private:
     void place(const ControlLayout &layout);

@@ -13,10 +13,18 @@ Label::Label(const QString &caption, Qt::Alignment alignment, QWidget *parent)
     setPalette(white);
 }
 
+void Label::setCaption(const QString &caption)
+{
+    if (caption == text())
+        return;
+    setText(caption);
+    emit captionChanged(caption);
+}
+
 QFont Label::captionFont()
 {
     QFont font;
-    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans") });
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
     font.setPointSizeF(9.75);
     font.setWeight(QFont::Bold);
     font.setItalic(false);

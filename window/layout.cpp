@@ -7,20 +7,20 @@ using enum ControlArrayId;
 constexpr ControlLayout bar(ControlArrayId array, qint16 index, int left, int top, int width,
                             int height, int tabIndex, qint16 min, qint16 max, qint16 value)
 {
-    return { array, index, left, top, width, height, tabIndex, min, max, value };
+    return {array, index, left, top, width, height, tabIndex, min, max, value};
 }
 
 constexpr ControlLayout swatch(ControlArrayId array, qint16 index, int left, int top, int width,
                                int height, int tabIndex, ColorRef backColor)
 {
-    return { array, index, left, top, width, height, tabIndex, 0, 0, 0, backColor };
+    return {array, index, left, top, width, height, tabIndex, 0, 0, 0, backColor};
 }
 
 constexpr ControlLayout label(ControlArrayId array, qint16 index, int left, int top, int width,
                               int height, int tabIndex, const char *caption,
                               Qt::Alignment alignment = Qt::AlignHCenter)
 {
-    return { array, index, left, top, width, height, tabIndex, 0, 0, 0, 0, caption, alignment };
+    return {array, index, left, top, width, height, tabIndex, 0, 0, 0, 0, caption, alignment};
 }
 
 } // namespace

@@ -71,8 +71,8 @@ qint16 ScrollBar::Value() const
 void ScrollBar::setValue(qint16 value)
 {
     if (value < std::min(m_min, m_max) || value > std::max(m_min, m_max)) {
-        throw ControlError("Value " + std::to_string(value) + " lies outside " + std::to_string(m_min)
-                           + ".." + std::to_string(m_max));
+        throw ControlError("Value " + std::to_string(value) + " lies outside "
+                           + std::to_string(m_min) + ".." + std::to_string(m_max));
     }
     const int position = std::abs(value - m_min);
     if (position == this->value())

@@ -13,6 +13,7 @@ void Swatch::setBackColor(ColorRef color)
         return;
     m_backColor = color;
     update();
+    emit backColorChanged(color);
 }
 
 void Swatch::paintEvent(QPaintEvent *)

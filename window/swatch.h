@@ -9,12 +9,16 @@
 class Swatch : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(ColorRef BackColor READ BackColor WRITE setBackColor NOTIFY backColorChanged)
 
 public:
     explicit Swatch(ColorRef backColor, QWidget *parent = nullptr);
 
     ColorRef BackColor() const { return m_backColor; }
     void setBackColor(ColorRef color);
+
+signals:
+    void backColorChanged(ColorRef color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -18,6 +18,6 @@ bool runEventHandler(QWidget *source, const std::function<void()> &handler)
     source->window()->hide();
     // Queued, so that it also ends a program whose event loop has not started yet.
     QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     return false;
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+// What the panels must show for given bar values, worked out apart from the
+// panels: integer arithmetic and printf formatting. Entries read
+// "control=content", a colour as "(red, green, blue)".
+namespace oracle {
+
+inline QString colour(int red, int green, int blue)
+{
+    const auto channel = [](int value) { return std::clamp(value, 0, 255); };
+    return QStringLiteral("(%1, %2, %3)").arg(channel(red)).arg(channel(green)).arg(channel(blue));
+}
+
+inline QString format(const char *pattern, int a, int b, int c, int d = 0)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, a, b, c, d);
+    return QString::fromLatin1(text);
+}
+
+inline QStringList rgb(int red, int green, int blue)
+{
+    return {
+        QLatin1String("RGBpic(0)=") + colour(red, 0, 0),
+        QLatin1String("RGBpic(1)=") + colour(0, green, 0),
+        QLatin1String("RGBpic(2)=") + colour(0, 0, blue),
+        QLatin1String("RGBpic(3)=") + colour(red, green, blue),
+        QLatin1String("LabelRGB(0)=") + QString::number(red),
+        QLatin1String("LabelRGB(1)=") + QString::number(green),
+        QLatin1String("LabelRGB(2)=") + QString::number(blue),
+        QLatin1String("LabelRGB(3)=") + format("RGB: %d %d %d ", red, green, blue),
+        QLatin1String("LabelRGB(4)=") + format("%X   %X   %X ", red, green, blue),
+    };
+}
+
+// Ink share of a bar value, rounded down.
+inline int share(int value)
+{
+    return 100 * value / 255;
+}
+
+// A channel of the mix before the cap at 255.
+inline int mixed(int light, int black)
+{
+    return std::max(0, light - black + 50);
+}
+
+inline QStringList cmyk(int cyan, int magenta, int yellow, int black)
+{
+    const int r = mixed(cyan, black), g = mixed(magenta, black), b = mixed(yellow, black);
+    return {
+        QLatin1String("CMYKpic(0)=") + colour(cyan, 255, 255),
+        QLatin1String("CMYKpic(1)=") + colour(255, magenta, 255),
+        QLatin1String("CMYKpic(2)=") + colour(255, 255, yellow),
+        QLatin1String("CMYKpic(3)=") + colour(0, 0, 0),
+        QLatin1String("CMYKpic(4)=") + colour(r, g, b),
+        QLatin1String("LabelCMYK(0)=") + format("%d%%", 100 - share(cyan), 0, 0),
+        QLatin1String("LabelCMYK(1)=") + format("%d%%", 100 - share(magenta), 0, 0),
+        QLatin1String("LabelCMYK(2)=") + format("%d%%", 100 - share(yellow), 0, 0),
+        QLatin1String("LabelCMYK(3)=") + format("%d%%", share(black), 0, 0),
+        QLatin1String("LabelCMYK(4)=")
+            + format("%d  %d  %d  %d", 100 - r, 100 - g, 100 - b, black - 50),
+    };
+}
+
+} // namespace oracle
