@@ -1,10 +1,25 @@
 #!/usr/bin/env bash
-# Builds the program and its tests with warnings as errors and runs every test.
+# Builds the program and its tests with warnings as errors and runs every
+# test: once as built for debugging, once under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 need_packages "${build_packages[@]}" "${display_packages[@]}"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-cmake --build build/test
-ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+
+build_and_test() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null
+    cmake --build "$dir"
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+}
+
+build_and_test build/test
+
+sanitizers=-fsanitize=address,undefined
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+build_and_test build/sanitize \
+    -DCMAKE_CXX_FLAGS="$sanitizers -fno-sanitize-recover=all -fno-omit-frame-pointer" \
+    -DCMAKE_EXE_LINKER_FLAGS="$sanitizers"

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include <functional>
+#include <utility>
 
 // A horizontal scroll bar as the program sees it: a 16-bit Min, Max and
 // Value, where Min may exceed Max (then Value falls as the thumb moves right),
@@ -29,8 +30,15 @@ public:
     // from the Change handler passes through to the caller.
     void setValue(qint16 value);
 
-    void setChangeHandler(Handler handler) { m_change = std::move(handler); }
-    void setScrollHandler(Handler handler) { m_scroll = std::move(handler); }
+    // Each returns the handler it replaces, so that another can run it too.
+    Handler setChangeHandler(Handler handler)
+    {
+        return std::exchange(m_change, std::move(handler));
+    }
+    Handler setScrollHandler(Handler handler)
+    {
+        return std::exchange(m_scroll, std::move(handler));
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
