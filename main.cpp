@@ -12,6 +12,9 @@ int main(int argc, char *argv[])
     endQuietlyOnPlatformFailure();
     QApplication app(qtArgc, argv);
     qInstallMessageHandler(nullptr);
+    // Both come from packaging/CMakeLists.txt.
+    QApplication::setApplicationVersion(QStringLiteral(APPLICATION_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral(APPLICATION_ID));
 
     Form1 form;
     form.show();

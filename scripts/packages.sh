@@ -16,3 +16,4 @@ need_packages() {
 
 build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation)
 display_packages=(xvfb xauth x11-utils xdotool imagemagick)
+packaging_packages=(desktop-file-utils appstream dpkg-dev file binutils)

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-need_packages "${build_packages[@]}" "${display_packages[@]}"
+need_packages "${build_packages[@]}" "${display_packages[@]}" "${packaging_packages[@]}"
 
 build_and_test() {
     local dir=$1

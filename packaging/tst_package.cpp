@@ -1,0 +1,340 @@
+#include <QDirIterator>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+const QString applicationId = QStringLiteral(APPLICATION_ID);
+const QString version = QStringLiteral("1.00");
+
+struct Finished
+{
+    int exitCode;
+    QString output;
+};
+
+// Runs a tool to its end and returns its exit code (-1 when it crashed or
+// could not start) and everything that it printed.
+Finished run(const QString &program, const QStringList &arguments,
+             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(300'000);
+    QString output = QString::fromLocal8Bit(process.readAll());
+    if (process.error() != QProcess::UnknownError)
+        output += process.errorString();
+    return {finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            output};
+}
+
+// A process that ends with the test however the test ends: on return, at a
+// failed check, or when the test itself is killed.
+class ChildProcess : public QProcess
+{
+public:
+    ChildProcess()
+    {
+        setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    }
+    ~ChildProcess() override
+    {
+        terminate();
+        waitForFinished();
+    }
+};
+
+QStringList filesUnder(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(root.size() + 1);
+    files.sort();
+    return files;
+}
+
+QHash<QString, QString> desktopEntry(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QHash<QString, QString> keys;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals > 0)
+            keys.insert(line.left(equals), line.mid(equals + 1));
+    }
+    return keys;
+}
+
+} // namespace
+
+// Installs the program into a scratch prefix and packages it as a .deb
+// unpacked into a scratch root, then checks both the way the desktop, dpkg
+// and the user meet them.
+class tst_Package : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void installedFiles_data();
+    void installedFiles();
+    void validators_data();
+    void validators();
+    void desktopEntryNamesInstalledFiles();
+    void themeIconIsWindowIcon();
+    void metainfoRelease();
+    void debControl_data();
+    void debControl();
+    void packageNoteInProgram_data();
+    void packageNoteInProgram();
+    void packagedProgramShowsItsWindow();
+
+private:
+    QTemporaryDir scratch;
+    QString prefix;
+    QString deb;
+    QString debRoot;
+};
+
+void tst_Package::initTestCase()
+{
+    QVERIFY(scratch.isValid());
+    prefix = scratch.filePath(QStringLiteral("prefix"));
+    Finished install = run(QStringLiteral(CMAKE_COMMAND),
+                           {QStringLiteral("--install"), QStringLiteral(BUILD_DIR),
+                            QStringLiteral("--prefix"), prefix});
+    QVERIFY2(install.exitCode == 0, qPrintable(install.output));
+
+    const QString packages = scratch.filePath(QStringLiteral("packages"));
+    Finished cpack
+        = run(QStringLiteral(CPACK_COMMAND),
+              {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+               QStringLiteral(BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), packages});
+    QVERIFY2(cpack.exitCode == 0, qPrintable(cpack.output));
+    const QStringList debs = QDir(packages).entryList({QStringLiteral("*.deb")});
+    QCOMPARE(debs.size(), 1);
+    deb = packages + u'/' + debs.first();
+
+    debRoot = scratch.filePath(QStringLiteral("root"));
+    Finished unpack = run(QStringLiteral("dpkg"), {QStringLiteral("-x"), deb, debRoot});
+    QVERIFY2(unpack.exitCode == 0, qPrintable(unpack.output));
+}
+
+void tst_Package::installedFiles_data()
+{
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList files = {
+        QStringLiteral("bin/colour-explorer"),
+        QStringLiteral("share/applications/%1.desktop").arg(applicationId),
+        QStringLiteral("share/icons/hicolor/32x32/apps/%1.png").arg(applicationId),
+        QStringLiteral("share/metainfo/%1.metainfo.xml").arg(applicationId),
+    };
+    QStringList underUsr;
+    for (const QString &file : files)
+        underUsr << QStringLiteral("usr/") + file;
+    QTest::newRow("cmake --install into a prefix") << prefix << files;
+    QTest::newRow(".deb unpacked by dpkg -x") << debRoot << underUsr;
+}
+
+void tst_Package::installedFiles()
+{
+    QFETCH(QString, tree);
+    QFETCH(QStringList, expected);
+
+    QCOMPARE(filesUnder(tree), expected);
+    QVERIFY(QFileInfo(tree + u'/' + expected.first()).isExecutable());
+}
+
+void tst_Package::validators_data()
+{
+    QTest::addColumn<QString>("validator");
+    QTest::addColumn<QStringList>("arguments");
+
+    const QString desktop
+        = prefix + QStringLiteral("/share/applications/%1.desktop").arg(applicationId);
+    const QString metainfo
+        = prefix + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(applicationId);
+    const QString noNet = QStringLiteral("--no-net");
+    QTest::newRow("desktop entry")
+        << QStringLiteral("desktop-file-validate") << QStringList {desktop};
+    QTest::newRow("metainfo") << QStringLiteral("appstreamcli")
+                              << QStringList {QStringLiteral("validate"), noNet, metainfo};
+    QTest::newRow("metainfo with the desktop entry it launches")
+        << QStringLiteral("appstreamcli")
+        << QStringList {QStringLiteral("validate-tree"), noNet, prefix};
+}
+
+void tst_Package::validators()
+{
+    QFETCH(QString, validator);
+    QFETCH(QStringList, arguments);
+
+    const Finished validation = run(validator, arguments);
+    QVERIFY2(validation.exitCode == 0, qPrintable(validation.output));
+    // desktop-file-validate passes an entry with warnings; none is wanted.
+    if (validator == QStringLiteral("desktop-file-validate"))
+        QVERIFY2(validation.output.isEmpty(), qPrintable(validation.output));
+}
+
+void tst_Package::desktopEntryNamesInstalledFiles()
+{
+    const QHash<QString, QString> entry = desktopEntry(
+        prefix + QStringLiteral("/share/applications/%1.desktop").arg(applicationId));
+
+    QVERIFY(QFileInfo(prefix + QStringLiteral("/bin/") + entry.value(QStringLiteral("Exec")))
+                .isExecutable());
+    QCOMPARE(entry.value(QStringLiteral("Icon")), applicationId);
+}
+
+void tst_Package::themeIconIsWindowIcon()
+{
+    const QImage theme(
+        prefix + QStringLiteral("/share/icons/hicolor/32x32/apps/%1.png").arg(applicationId));
+    const QImage window(QStringLiteral(WINDOW_ICON), "XPM");
+
+    QCOMPARE(theme.size(), QSize(32, 32));
+    QCOMPARE(theme.convertToFormat(QImage::Format_ARGB32),
+             window.convertToFormat(QImage::Format_ARGB32));
+}
+
+void tst_Package::metainfoRelease()
+{
+    QFile file(prefix + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(applicationId));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList releases;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"release")
+            releases << xml.attributes().value(QStringLiteral("version")).toString();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(releases, QStringList {version});
+}
+
+void tst_Package::debControl_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pattern");
+
+    const QString architecture
+        = run(QStringLiteral("dpkg"), {QStringLiteral("--print-architecture")}).output.trimmed();
+    QTest::newRow("package name") << QStringLiteral("Package")
+                                  << QStringLiteral("^colour-explorer$");
+    QTest::newRow("version") << QStringLiteral("Version")
+                             << QStringLiteral("^%1$").arg(QRegularExpression::escape(version));
+    QTest::newRow("architecture of this machine")
+        << QStringLiteral("Architecture") << QStringLiteral("^%1$").arg(architecture);
+    // dpkg-shlibdeps writes each library's package with the least version
+    // that provides the symbols the program uses.
+    QTest::newRow("depends on Qt Widgets as shlibdeps found it")
+        << QStringLiteral("Depends")
+        << QStringLiteral(R"((^|, )libqt6widgets6 \(>= 6[.0-9]+\)(,|$))");
+    QTest::newRow("depends on the C library as shlibdeps found it")
+        << QStringLiteral("Depends") << QStringLiteral(R"((^|, )libc6 \(>= 2[.0-9]+\)(,|$))");
+}
+
+void tst_Package::debControl()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, pattern);
+
+    const Finished control
+        = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, field});
+    QCOMPARE(control.exitCode, 0);
+    const QString value = control.output.trimmed();
+    QVERIFY2(QRegularExpression(pattern).match(value).hasMatch(),
+             qPrintable(QStringLiteral("%1: %2").arg(field, value)));
+}
+
+void tst_Package::packageNoteInProgram_data()
+{
+    QTest::addColumn<QString>("program");
+
+    QTest::newRow("installed by cmake --install")
+        << prefix + QStringLiteral("/bin/colour-explorer");
+    QTest::newRow("stripped, from the .deb")
+        << debRoot + QStringLiteral("/usr/bin/colour-explorer");
+}
+
+void tst_Package::packageNoteInProgram()
+{
+    QFETCH(QString, program);
+
+    const Finished notes = run(QStringLiteral("readelf"),
+                               {QStringLiteral("--notes"), QStringLiteral("--wide"), program});
+    QCOMPARE(notes.exitCode, 0);
+    const QRegularExpressionMatch note
+        = QRegularExpression(QStringLiteral("Packaging Metadata: (\\{.*\\})")).match(notes.output);
+    QVERIFY2(note.hasMatch(), qPrintable(notes.output));
+    QJsonParseError error;
+    const QJsonObject metadata
+        = QJsonDocument::fromJson(note.captured(1).toUtf8(), &error).object();
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QCOMPARE(metadata.value(u"type").toString(), QStringLiteral("deb"));
+    QCOMPARE(metadata.value(u"name").toString(), QStringLiteral("colour-explorer"));
+    QCOMPARE(metadata.value(QStringLiteral("version")).toString(), version);
+}
+
+void tst_Package::packagedProgramShowsItsWindow()
+{
+    ChildProcess xvfb;
+    // Xvfb picks a free display and writes its number to our end of its stdout.
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1280x1024x24")});
+    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 20'000);
+    const QString display = u':' + QString::fromLatin1(xvfb.readLine()).trimmed();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    ChildProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(debRoot + QStringLiteral("/usr/bin/colour-explorer"));
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+
+    const auto findWindow = [&] {
+        const Finished search = run(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), QStringLiteral("^Colour Explorer$")},
+                                    environment);
+        return search.exitCode == 0 ? search.output.trimmed() : QString();
+    };
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = findWindow()).isEmpty(), 20'000);
+    QCOMPARE(program.state(), QProcess::Running);
+
+    // On X11 the desktop matches a window to its entry by the class in WM_CLASS.
+    const Finished wmClass
+        = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_CLASS")},
+              environment);
+    const QString startupWMClass
+        = desktopEntry(debRoot
+                       + QStringLiteral("/usr/share/applications/%1.desktop").arg(applicationId))
+              .value(QStringLiteral("StartupWMClass"));
+    QVERIFY(!startupWMClass.isEmpty());
+    QVERIFY2(wmClass.output.trimmed().endsWith(QStringLiteral(", \"%1\"").arg(startupWMClass)),
+             qPrintable(wmClass.output));
+}
+
+QTEST_GUILESS_MAIN(tst_Package)
+#include "tst_package.moc"
