@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOptionComplex>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -14,12 +16,32 @@
 
 namespace {
 
+constexpr int focusFrameWidth = 2;
+
 // Whatever style the desktop uses, a click in the track moves one page:
 // no jump of the thumb to the pointer on a left or middle click, and no
-// context menu with "Scroll here".
+// context menu with "Scroll here". And the bar with the keyboard focus wears
+// a frame in the highlight colour, since Fusion, for one, shows no focus on a
+// scroll bar at all.
 class ScrollBarStyle : public QProxyStyle
 {
 public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ScrollBar || !(option->state & State_HasFocus))
+            return;
+        painter->save();
+        QPen frame(option->palette.color(QPalette::Highlight), focusFrameWidth);
+        frame.setJoinStyle(Qt::MiterJoin);
+        painter->setPen(frame);
+        painter->setBrush(Qt::NoBrush);
+        const qreal inset = focusFrameWidth / 2.0;
+        painter->drawRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset));
+        painter->restore();
+    }
+
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
@@ -71,8 +93,8 @@ qint16 ScrollBar::Value() const
 void ScrollBar::setValue(qint16 value)
 {
     if (value < std::min(m_min, m_max) || value > std::max(m_min, m_max)) {
-        throw ControlError("Value " + std::to_string(value) + " lies outside " + std::to_string(m_min)
-                           + ".." + std::to_string(m_max));
+        throw ControlError("Value " + std::to_string(value) + " lies outside "
+                           + std::to_string(m_min) + ".." + std::to_string(m_max));
     }
     const int position = std::abs(value - m_min);
     if (position == this->value())
