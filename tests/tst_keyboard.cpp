@@ -70,6 +70,7 @@ void tst_Keyboard::keysOnTheFocusedBar_data()
 
     // From 100 on the red bar, which rises to the right, and on the cyan bar,
     // which falls: a key moves the thumb towards the end it points at.
+    // clang-format off
     QTest::newRow("red Right") << false << Qt::Key_Right << qint16(101) << RGB(101, 0, 0);
     QTest::newRow("red Left") << false << Qt::Key_Left << qint16(99) << RGB(99, 0, 0);
     QTest::newRow("red PageDown") << false << Qt::Key_PageDown << qint16(101) << RGB(101, 0, 0);
@@ -83,6 +84,7 @@ void tst_Keyboard::keysOnTheFocusedBar_data()
     QTest::newRow("cyan PageUp") << true << Qt::Key_PageUp << qint16(101) << RGB(101, 255, 255);
     QTest::newRow("cyan Home") << true << Qt::Key_Home << qint16(255) << RGB(255, 255, 255);
     QTest::newRow("cyan End") << true << Qt::Key_End << qint16(0) << RGB(0, 255, 255);
+    // clang-format on
 }
 
 void tst_Keyboard::keysOnTheFocusedBar()

@@ -1,5 +1,6 @@
 #include "scrollbar.h"
 
+#include "accessiblescrollbar.h"
 #include "controlerror.h"
 #include "uncaughterror.h"
 
@@ -11,6 +12,7 @@
 #include <QStyleOptionComplex>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -71,6 +73,8 @@ QStyle *scrollBarStyle()
 ScrollBar::ScrollBar(qint16 min, qint16 max, qint16 value, QWidget *parent)
     : QScrollBar(Qt::Horizontal, parent), m_min(min), m_max(max)
 {
+    // Installing it again, for each further bar, changes nothing.
+    QAccessible::installFactory(&AccessibleScrollBar::create);
     setStyle(scrollBarStyle());
     setFocusPolicy(Qt::StrongFocus);
     setRange(0, std::abs(max - min));
@@ -93,8 +97,8 @@ qint16 ScrollBar::Value() const
 void ScrollBar::setValue(qint16 value)
 {
     if (value < std::min(m_min, m_max) || value > std::max(m_min, m_max)) {
-        throw ControlError("Value " + std::to_string(value) + " lies outside "
-                           + std::to_string(m_min) + ".." + std::to_string(m_max));
+        throw ControlError("Value " + std::to_string(value) + " lies outside " + std::to_string(m_min)
+                           + ".." + std::to_string(m_max));
     }
     const int position = std::abs(value - m_min);
     if (position == this->value())
@@ -104,6 +108,13 @@ void ScrollBar::setValue(qint16 value)
     m_assigning = false;
     if (m_change)
         m_change();
+}
+
+void ScrollBar::setValueByUser(qint16 value)
+{
+    const auto [low, high] = std::minmax(m_min, m_max);
+    m_lastAction = SliderNoAction;
+    QAbstractSlider::setValue(std::abs(std::clamp(value, low, high) - m_min));
 }
 
 void ScrollBar::positionChanged()

@@ -28,6 +28,9 @@ public:
     // Fails with a ControlError when value lies outside Min..Max. An error
     // from the Change handler passes through to the caller.
     void setValue(qint16 value);
+    // A move by the user through assistive technology: like a key, it raises
+    // Change. A value beyond an end moves the bar to that end.
+    void setValueByUser(qint16 value);
 
     void setChangeHandler(Handler handler) { m_change = std::move(handler); }
     void setScrollHandler(Handler handler) { m_scroll = std::move(handler); }
