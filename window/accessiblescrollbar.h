@@ -8,8 +8,9 @@ class ScrollBar;
 // and maximum are its Value, Min and Max, where Qt's own interface would give
 // the thumb's position from 0 (which runs the other way on a falling bar).
 // A value set through it is a move by the user and raises Change. It sends no
-// events: Qt announces each move, and a screen reader asks this interface for
-// the value.
+// events of its own: QAbstractSlider announces each move, with the thumb's
+// position as its value, but the platform's bridge passes on only that the
+// value changed, and a screen reader then asks this interface for it.
 class AccessibleScrollBar : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
