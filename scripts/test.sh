@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-need_packages "${build_packages[@]}" "${display_packages[@]}" "${packaging_packages[@]}"
+need_packages "${build_packages[@]}" "${display_packages[@]}" "${packaging_packages[@]}" \
+    "${accessibility_packages[@]}"
 
 build_and_test() {
     local dir=$1

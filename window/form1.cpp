@@ -8,6 +8,7 @@
 
 #include "colour-explorer.xpm"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -29,6 +30,14 @@ template<class Control> Control *addTo(ControlArray<Control> &array, qint16 inde
     return control;
 }
 
+// Qt gives a window that is a plain QWidget the role of a client area;
+// assistive technology should meet it as a window.
+QAccessibleInterface *accessibleWindow(const QString &, QObject *object)
+{
+    auto *form = qobject_cast<Form1 *>(object);
+    return form ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+}
+
 } // namespace
 
 Form1::Form1(QWidget *parent)
@@ -36,6 +45,7 @@ Form1::Form1(QWidget *parent)
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                   | Qt::MSWindowsFixedSizeDialogHint)
 {
+    QAccessible::installFactory(accessibleWindow);
     setWindowTitle(QStringLiteral("Colour Explorer"));
     setWindowIcon(QPixmap(colour_explorer_xpm));
     // The labels' white BackColor is fixed, so their text keeps the style's
@@ -75,11 +85,13 @@ void Form1::place(const ControlLayout &layout)
     case ControlArrayId::ScrollCMYK:
         control = addTo(layout.array == ControlArrayId::ScrollRGB ? ScrollRGB : ScrollCMYK,
                         layout.index, new ScrollBar(layout.min, layout.max, layout.value, this));
+        control->setAccessibleName(QString::fromLatin1(layout.accessibleName));
         break;
     case ControlArrayId::RGBpic:
     case ControlArrayId::CMYKpic:
         control = addTo(layout.array == ControlArrayId::RGBpic ? RGBpic : CMYKpic, layout.index,
                         new Swatch(layout.backColor, this));
+        control->setAccessibleName(QString::fromLatin1(layout.accessibleName));
         break;
     case ControlArrayId::LabelRGB:
     case ControlArrayId::LabelCMYK:

@@ -5,15 +5,18 @@ namespace {
 using enum ControlArrayId;
 
 constexpr ControlLayout bar(ControlArrayId array, qint16 index, int left, int top, int width,
-                            int height, int tabIndex, qint16 min, qint16 max, qint16 value)
+                            int height, int tabIndex, qint16 min, qint16 max, qint16 value,
+                            const char *name)
 {
-    return {array, index, left, top, width, height, tabIndex, min, max, value};
+    return { array, index, left, top, width, height, tabIndex, min, max, value, 0, "", Qt::AlignLeft,
+             name };
 }
 
 constexpr ControlLayout swatch(ControlArrayId array, qint16 index, int left, int top, int width,
-                               int height, int tabIndex, ColorRef backColor)
+                               int height, int tabIndex, ColorRef backColor, const char *name)
 {
-    return {array, index, left, top, width, height, tabIndex, 0, 0, 0, backColor};
+    return { array, index, left, top, width, height, tabIndex, 0, 0, 0, backColor, "", Qt::AlignLeft,
+             name };
 }
 
 constexpr ControlLayout label(ControlArrayId array, qint16 index, int left, int top, int width,
@@ -27,25 +30,25 @@ constexpr ControlLayout label(ControlArrayId array, qint16 index, int left, int 
 
 // clang-format off
 const std::array<ControlLayout, 35> formLayout = {
-    //         array       index  left   top   width height tab  min  max  value
-    bar(ScrollRGB,   0,     450, 3360, 2445,  315,   3,   0, 255,   0),
-    bar(ScrollRGB,   1,    3180, 3360, 2445,  315,   4,   0, 255,   0),
-    bar(ScrollRGB,   2,    5910, 3360, 2445,  315,   5,   0, 255,   0),
-    bar(ScrollCMYK,  0,     450, 7110, 1950,  315,  19, 255,   0, 254),
-    bar(ScrollCMYK,  1,    2715, 7140, 1950,  315,  18, 255,   0, 254),
-    bar(ScrollCMYK,  2,    4995, 7170, 1950,  315,  17, 255,   0, 254),
-    bar(ScrollCMYK,  3,    7260, 7170, 1950,  315,  31,   0, 255,   0),
+    //         array       index  left   top   width height tab  min  max  value  name
+    bar(ScrollRGB,   0,     450, 3360, 2445,  315,   3,   0, 255,   0, "Red"),
+    bar(ScrollRGB,   1,    3180, 3360, 2445,  315,   4,   0, 255,   0, "Green"),
+    bar(ScrollRGB,   2,    5910, 3360, 2445,  315,   5,   0, 255,   0, "Blue"),
+    bar(ScrollCMYK,  0,     450, 7110, 1950,  315,  19, 255,   0, 254, "Cyan"),
+    bar(ScrollCMYK,  1,    2715, 7140, 1950,  315,  18, 255,   0, 254, "Magenta"),
+    bar(ScrollCMYK,  2,    4995, 7170, 1950,  315,  17, 255,   0, 254, "Yellow"),
+    bar(ScrollCMYK,  3,    7260, 7170, 1950,  315,  31,   0, 255,   0, "Black"),
 
-    //         array       index  left   top   width height tab  BackColor
-    swatch(RGBpic,   0,     450,  510, 2445, 2445,   0, RGB(255, 0, 0)),
-    swatch(RGBpic,   1,    3180,  510, 2445, 2445,   1, RGB(0, 255, 0)),
-    swatch(RGBpic,   2,    5910,  510, 2445, 2445,   2, RGB(0, 0, 255)),
-    swatch(RGBpic,   3,    9210,  510, 2445, 2445,   9, RGB(0, 0, 255)),
-    swatch(CMYKpic,  0,     450, 4620, 1950, 1950,  22, RGB(0, 192, 192)),
-    swatch(CMYKpic,  1,    2700, 4620, 1950, 1950,  21, RGB(0, 255, 0)),
-    swatch(CMYKpic,  2,    4950, 4620, 1950, 1950,  20, RGB(0, 0, 255)),
-    swatch(CMYKpic,  3,    7200, 4620, 1950, 1950,  16, RGB(0, 0, 0)),
-    swatch(CMYKpic,  4,    9690, 4620, 1950, 1950,  32, RGB(0, 0, 255)),
+    //         array       index  left   top   width height tab  BackColor         name
+    swatch(RGBpic,   0,     450,  510, 2445, 2445,   0, RGB(255, 0, 0),   "Red channel"),
+    swatch(RGBpic,   1,    3180,  510, 2445, 2445,   1, RGB(0, 255, 0),   "Green channel"),
+    swatch(RGBpic,   2,    5910,  510, 2445, 2445,   2, RGB(0, 0, 255),   "Blue channel"),
+    swatch(RGBpic,   3,    9210,  510, 2445, 2445,   9, RGB(0, 0, 255),   "RGB colour"),
+    swatch(CMYKpic,  0,     450, 4620, 1950, 1950,  22, RGB(0, 192, 192), "Cyan ink"),
+    swatch(CMYKpic,  1,    2700, 4620, 1950, 1950,  21, RGB(0, 255, 0),   "Magenta ink"),
+    swatch(CMYKpic,  2,    4950, 4620, 1950, 1950,  20, RGB(0, 0, 255),   "Yellow ink"),
+    swatch(CMYKpic,  3,    7200, 4620, 1950, 1950,  16, RGB(0, 0, 0),     "Black ink"),
+    swatch(CMYKpic,  4,    9690, 4620, 1950, 1950,  32, RGB(0, 0, 255),   "CMYK colour"),
 
     //         array       index  left   top   width height tab  Caption  alignment
     label(LabelRGB,   0,   1230, 3030,  975,  315,   6, ""),

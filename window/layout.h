@@ -24,6 +24,9 @@ struct ControlLayout
     // Labels only.
     const char *caption = "";
     Qt::Alignment alignment = Qt::AlignLeft;
+    // Bars and swatches: what a screen reader calls the control. A label's
+    // name is its caption.
+    const char *accessibleName = "";
 };
 
 constexpr int twipsPerPixel = 15;

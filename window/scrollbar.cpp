@@ -1,25 +1,49 @@
 #include "scrollbar.h"
 
+#include "accessiblescrollbar.h"
 #include "controlerror.h"
 #include "uncaughterror.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOptionComplex>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
+constexpr int focusFrameWidth = 2;
+
 // Whatever style the desktop uses, a click in the track moves one page:
 // no jump of the thumb to the pointer on a left or middle click, and no
-// context menu with "Scroll here".
+// context menu with "Scroll here". And the bar with the keyboard focus wears
+// a frame in the highlight colour, since Fusion, for one, shows no focus on a
+// scroll bar at all.
 class ScrollBarStyle : public QProxyStyle
 {
 public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ScrollBar || !(option->state & State_HasFocus))
+            return;
+        painter->save();
+        QPen frame(option->palette.color(QPalette::Highlight), focusFrameWidth);
+        frame.setJoinStyle(Qt::MiterJoin);
+        painter->setPen(frame);
+        painter->setBrush(Qt::NoBrush);
+        const qreal inset = focusFrameWidth / 2.0;
+        painter->drawRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset));
+        painter->restore();
+    }
+
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
@@ -49,6 +73,8 @@ QStyle *scrollBarStyle()
 ScrollBar::ScrollBar(qint16 min, qint16 max, qint16 value, QWidget *parent)
     : QScrollBar(Qt::Horizontal, parent), m_min(min), m_max(max)
 {
+    // Installing it again, for each further bar, changes nothing.
+    QAccessible::installFactory(&AccessibleScrollBar::create);
     setStyle(scrollBarStyle());
     setFocusPolicy(Qt::StrongFocus);
     setRange(0, std::abs(max - min));
@@ -82,6 +108,13 @@ void ScrollBar::setValue(qint16 value)
     m_assigning = false;
     if (m_change)
         m_change();
+}
+
+void ScrollBar::setValueByUser(qint16 value)
+{
+    const auto [low, high] = std::minmax(m_min, m_max);
+    m_lastAction = SliderNoAction;
+    QAbstractSlider::setValue(std::abs(std::clamp(value, low, high) - m_min));
 }
 
 void ScrollBar::positionChanged()

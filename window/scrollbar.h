@@ -9,8 +9,9 @@
 // Value, where Min may exceed Max (then Value falls as the thumb moves right),
 // with a step and a page of one, and two events:
 //  - Change, after the user moves the bar (an arrow, the track, a key, the
-//    wheel, the end of a thumb drag), and when the program assigns a Value
-//    different from the one the bar holds, run inside that assignment;
+//    wheel, the end of a thumb drag, a screen reader), and when the program
+//    assigns a Value different from the one the bar holds, run inside that
+//    assignment;
 //  - Scroll, while the user drags the thumb, with Value already at the thumb.
 // QAbstractSlider's value() is only the thumb's position, 0 at the left end;
 // it is not the bar's Value. The bar neither clicks nor jumps to the pointer.
@@ -29,6 +30,9 @@ public:
     // Fails with a ControlError when value lies outside Min..Max. An error
     // from the Change handler passes through to the caller.
     void setValue(qint16 value);
+    // A move by the user through assistive technology: like a key, it raises
+    // Change. A value beyond an end moves the bar to that end.
+    void setValueByUser(qint16 value);
 
     // Each returns the handler it replaces, so that another can run it too.
     Handler setChangeHandler(Handler handler)

@@ -1,10 +1,15 @@
 #include "swatch.h"
 
+#include "accessibleswatch.h"
+
+#include <QAccessible>
 #include <QPainter>
 
 Swatch::Swatch(ColorRef backColor, QWidget *parent) : QWidget(parent), m_backColor(backColor)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Installing it again, for each further swatch, changes nothing.
+    QAccessible::installFactory(&AccessibleSwatch::create);
 }
 
 void Swatch::setBackColor(ColorRef color)
@@ -14,6 +19,12 @@ void Swatch::setBackColor(ColorRef color)
     m_backColor = color;
     update();
     emit backColorChanged(color);
+    // The colour is also the swatch's accessible description. Asking whether
+    // anyone listens keeps a drag from building an interface for nothing.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void Swatch::paintEvent(QPaintEvent *)

@@ -1,0 +1,201 @@
+#include "form1.h"
+#include "label.h"
+#include "scrollbar.h"
+#include "swatch.h"
+
+#include <QAccessible>
+#include <QTest>
+
+// The window as a screen reader meets it, through the same accessible
+// interfaces that Qt hands to the platform: names, descriptions and values.
+class tst_Accessibility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void window();
+    void bars_data();
+    void bars();
+    void valueSetByScreenReader_data();
+    void valueSetByScreenReader();
+    void valueSetByScreenReaderRefreshesItsPanel();
+    void swatches_data();
+    void swatches();
+    void labelsAreNamedByTheirCaptions();
+};
+
+namespace {
+
+QAccessibleInterface *accessible(QObject *object)
+{
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(object);
+    if (!interface)
+        qFatal("%s has no accessible interface", qPrintable(object->objectName()));
+    return interface;
+}
+
+} // namespace
+
+void tst_Accessibility::window()
+{
+    Form1 form;
+    form.show();
+    QAccessibleInterface *window = accessible(&form);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), form.windowTitle());
+    QCOMPARE(window->childCount(), 35);
+}
+
+void tst_Accessibility::bars_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+
+    // After start-up. The cyan, magenta and yellow thumbs stand at the right
+    // end, where Value is 0 and Qt's own position is 255.
+    // clang-format off
+    QTest::newRow("red") << "ScrollRGB(0)" << "Red" << 255 << 0 << 255;
+    QTest::newRow("green") << "ScrollRGB(1)" << "Green" << 255 << 0 << 255;
+    QTest::newRow("blue") << "ScrollRGB(2)" << "Blue" << 255 << 0 << 255;
+    QTest::newRow("cyan") << "ScrollCMYK(0)" << "Cyan" << 0 << 255 << 0;
+    QTest::newRow("magenta") << "ScrollCMYK(1)" << "Magenta" << 0 << 255 << 0;
+    QTest::newRow("yellow") << "ScrollCMYK(2)" << "Yellow" << 0 << 255 << 0;
+    QTest::newRow("black") << "ScrollCMYK(3)" << "Black" << 0 << 0 << 255;
+    // clang-format on
+}
+
+void tst_Accessibility::bars()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(int, value);
+    QFETCH(int, min);
+    QFETCH(int, max);
+
+    Form1 form;
+    form.show();
+    QAccessibleInterface *bar = accessible(form.findChild<ScrollBar *>(control));
+    QCOMPARE(bar->role(), QAccessible::ScrollBar);
+    QCOMPARE(bar->text(QAccessible::Name), name);
+    QCOMPARE(bar->text(QAccessible::Value), QString::number(value));
+    QAccessibleValueInterface *range = bar->valueInterface();
+    QVERIFY(range);
+    QCOMPARE(range->currentValue().toInt(), value);
+    QCOMPARE(range->minimumValue().toInt(), min);
+    QCOMPARE(range->maximumValue().toInt(), max);
+    QCOMPARE(range->minimumStepSize().toInt(), 1);
+}
+
+void tst_Accessibility::valueSetByScreenReader_data()
+{
+    QTest::addColumn<qint16>("min");
+    QTest::addColumn<qint16>("max");
+    QTest::addColumn<double>("wanted");
+    QTest::addColumn<qint16>("expected");
+
+    // clang-format off
+    QTest::newRow("rising bar") << qint16(0) << qint16(255) << 128.0 << qint16(128);
+    QTest::newRow("falling bar") << qint16(255) << qint16(0) << 128.0 << qint16(128);
+    QTest::newRow("rounded to a whole value") << qint16(255) << qint16(0) << 127.6 << qint16(128);
+    QTest::newRow("beyond the left end of a falling bar") << qint16(255) << qint16(0) << 300.0 << qint16(255);
+    QTest::newRow("beyond the left end of a rising bar") << qint16(0) << qint16(255) << -1e9 << qint16(0);
+    QTest::newRow("the value it holds raises nothing") << qint16(255) << qint16(0) << 100.0 << qint16(100);
+    // clang-format on
+}
+
+// Like a key, a value set through assistive technology raises Change, and
+// never Scroll.
+void tst_Accessibility::valueSetByScreenReader()
+{
+    QFETCH(qint16, min);
+    QFETCH(qint16, max);
+    QFETCH(double, wanted);
+    QFETCH(qint16, expected);
+
+    ScrollBar bar(min, max, 100);
+    QStringList log;
+    bar.setChangeHandler([&] { log << QStringLiteral("Change %1").arg(bar.Value()); });
+    bar.setScrollHandler([&] { log << QStringLiteral("Scroll %1").arg(bar.Value()); });
+
+    accessible(&bar)->valueInterface()->setCurrentValue(wanted);
+    QCOMPARE(bar.Value(), expected);
+    QCOMPARE(accessible(&bar)->valueInterface()->currentValue().toInt(), int(expected));
+    const QStringList events
+        = expected == 100 ? QStringList() : QStringList {QStringLiteral("Change %1").arg(expected)};
+    QCOMPARE(log, events);
+}
+
+void tst_Accessibility::valueSetByScreenReaderRefreshesItsPanel()
+{
+    Form1 form;
+    form.show();
+    accessible(&form.ScrollCMYK(1))->valueInterface()->setCurrentValue(128);
+
+    QCOMPARE(form.ScrollCMYK(1).Value(), qint16(128));
+    QCOMPARE(form.LabelCMYK(0).Caption(), QStringLiteral("100%"));
+    QCOMPARE(form.LabelCMYK(1).Caption(), QStringLiteral("50%"));
+    QCOMPARE(form.LabelCMYK(2).Caption(), QStringLiteral("100%"));
+    QCOMPARE(form.LabelCMYK(3).Caption(), QStringLiteral("0%"));
+    QCOMPARE(form.LabelCMYK(4).Caption(), QStringLiteral("50  -78  50  -50"));
+    // The other panel stays as start-up left it.
+    QCOMPARE(form.LabelRGB(0).Caption(), QStringLiteral("255"));
+    QCOMPARE(form.LabelRGB(3).Caption(), QStringLiteral("RGB: 255 255 255 "));
+    QCOMPARE(form.LabelRGB(4).Caption(), QStringLiteral("FF   FF   FF "));
+}
+
+void tst_Accessibility::swatches_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+
+    // With red at 100 and magenta at 128, the other bars as start-up left them.
+    // clang-format off
+    QTest::newRow("red channel") << "RGBpic(0)" << "Red channel" << "100, 0, 0";
+    QTest::newRow("green channel") << "RGBpic(1)" << "Green channel" << "0, 255, 0";
+    QTest::newRow("blue channel") << "RGBpic(2)" << "Blue channel" << "0, 0, 255";
+    QTest::newRow("RGB colour") << "RGBpic(3)" << "RGB colour" << "100, 255, 255";
+    QTest::newRow("cyan ink") << "CMYKpic(0)" << "Cyan ink" << "0, 255, 255";
+    QTest::newRow("magenta ink") << "CMYKpic(1)" << "Magenta ink" << "255, 128, 255";
+    QTest::newRow("yellow ink") << "CMYKpic(2)" << "Yellow ink" << "255, 255, 0";
+    QTest::newRow("black ink") << "CMYKpic(3)" << "Black ink" << "0, 0, 0";
+    QTest::newRow("CMYK colour") << "CMYKpic(4)" << "CMYK colour" << "50, 178, 50";
+    // clang-format on
+}
+
+void tst_Accessibility::swatches()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+
+    Form1 form;
+    form.show();
+    QAccessibleInterface *swatch = accessible(form.findChild<Swatch *>(control));
+    form.ScrollRGB(0).setValue(100);
+    form.ScrollCMYK(1).setValue(128);
+
+    QCOMPARE(swatch->role(), QAccessible::Graphic);
+    QCOMPARE(swatch->text(QAccessible::Name), name);
+    QCOMPARE(swatch->text(QAccessible::Description), description);
+}
+
+void tst_Accessibility::labelsAreNamedByTheirCaptions()
+{
+    Form1 form;
+    form.show();
+    form.ScrollCMYK(1).setValue(128);
+    for (const auto *labels : {&form.LabelRGB, &form.LabelCMYK}) {
+        for (const auto &[index, label] : *labels) {
+            QAccessibleInterface *interface = accessible(label);
+            QCOMPARE(interface->role(), QAccessible::StaticText);
+            QCOMPARE(interface->text(QAccessible::Name), label->Caption());
+        }
+    }
+}
+
+QTEST_MAIN(tst_Accessibility)
+#include "tst_accessibility.moc"

@@ -1,0 +1,20 @@
+#include "accessibleswatch.h"
+
+#include "swatch.h"
+
+AccessibleSwatch::AccessibleSwatch(Swatch *swatch) : QAccessibleWidget(swatch, QAccessible::Graphic)
+{ }
+
+QAccessibleInterface *AccessibleSwatch::create(const QString &, QObject *object)
+{
+    auto *swatch = qobject_cast<Swatch *>(object);
+    return swatch ? new AccessibleSwatch(swatch) : nullptr;
+}
+
+QString AccessibleSwatch::text(QAccessible::Text text) const
+{
+    if (text != QAccessible::Description)
+        return QAccessibleWidget::text(text);
+    const ColorRef color = static_cast<Swatch *>(widget())->BackColor();
+    return QStringLiteral("%1, %2, %3").arg(redOf(color)).arg(greenOf(color)).arg(blueOf(color));
+}
