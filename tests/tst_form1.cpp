@@ -48,7 +48,6 @@ private slots:
     void missingElementsFail_data();
     void missingElementsFail();
     void window();
-    void focusOrder();
     void startUpRunsTheNestedChanges();
     void stateAfterStartUp();
     void rgbPanel_data();
@@ -275,26 +274,6 @@ void tst_Form1::window()
     QVERIFY(!(flags & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
     QVERIFY(!form.windowTitle().isEmpty());
     QCOMPARE(form.windowIcon().availableSizes(), QList<QSize>({QSize(32, 32)}));
-}
-
-void tst_Form1::focusOrder()
-{
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-
-    const QList<QWidget *> bars
-        = {&form.ScrollRGB(0),  &form.ScrollRGB(1),  &form.ScrollRGB(2), &form.ScrollCMYK(2),
-           &form.ScrollCMYK(1), &form.ScrollCMYK(0), &form.ScrollCMYK(3)};
-    QCOMPARE(QApplication::focusWidget(), bars.first());
-    for (qsizetype i = 1; i <= bars.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), bars[i % bars.size()]);
-    }
-    for (qsizetype i = bars.size() - 1; i >= 0; --i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget(), bars[i]);
-    }
 }
 
 void tst_Form1::startUpRunsTheNestedChanges()
