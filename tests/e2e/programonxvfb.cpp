@@ -102,12 +102,33 @@ bool ProgramOnXvfb::xdotool(QStringList commands) const
     return output(QStringLiteral("xdotool"), commands).has_value();
 }
 
+// Read straight from the server: a tool such as ImageMagick's import waits
+// for the pointer while a button is held down, as it is during a drag.
 QImage ProgramOnXvfb::grab() const
 {
-    const std::optional<QByteArray> png = output(
-            QStringLiteral("import"),
-            { QStringLiteral("-silent"), QStringLiteral("-window"), m_window, QStringLiteral("png:-") });
-    return png ? QImage::fromData(*png, "PNG") : QImage();
+    xcb_connection_t *connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    const xcb_window_t window = m_window.toUInt();
+    QImage image;
+    if (xcb_get_geometry_reply_t *geometry =
+                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr)) {
+        if (xcb_get_image_reply_t *reply = xcb_get_image_reply(
+                    connection,
+                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                  geometry->width, geometry->height, ~0u),
+                    nullptr)) {
+            // A 24-bit TrueColor window comes as 32-bit pixels, 0xXXRRGGBB.
+            if (reply->depth == 24
+                && xcb_get_image_data_length(reply) == geometry->width * geometry->height * 4) {
+                image = QImage(xcb_get_image_data(reply), geometry->width, geometry->height,
+                               QImage::Format_RGB32)
+                                .copy();
+            }
+            std::free(reply);
+        }
+        std::free(geometry);
+    }
+    xcb_disconnect(connection);
+    return image;
 }
 
 bool ProgramOnXvfb::sendDeleteWindow() const
