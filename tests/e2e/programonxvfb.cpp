@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <xcb/xcb.h>
 
@@ -19,6 +20,15 @@ constexpr int timeoutMs = 20000;
 void endWithTest(QProcess &process)
 {
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+// The number after a label in xwininfo's report, or -1.
+int numberAfter(const QString &report, const char *label)
+{
+    const QRegularExpressionMatch match =
+            QRegularExpression(QRegularExpression::escape(QLatin1String(label)) + QStringLiteral(":\\s*(-?\\d+)"))
+                    .match(report);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 } // namespace
@@ -100,6 +110,19 @@ bool ProgramOnXvfb::xdotool(QStringList commands) const
 {
     commands.replaceInStrings(QStringLiteral("%w"), m_window);
     return output(QStringLiteral("xdotool"), commands).has_value();
+}
+
+QRect ProgramOnXvfb::geometry() const
+{
+    const QString report = run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), m_window });
+    return QRect(numberAfter(report, "Absolute upper-left X"), numberAfter(report, "Absolute upper-left Y"),
+                 numberAfter(report, "Width"), numberAfter(report, "Height"));
+}
+
+QSize ProgramOnXvfb::screenSize() const
+{
+    const QString report = run(QStringLiteral("xwininfo"), { QStringLiteral("-root") });
+    return QSize(numberAfter(report, "Width"), numberAfter(report, "Height"));
 }
 
 // Read straight from the server: a tool such as ImageMagick's import waits

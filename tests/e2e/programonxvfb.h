@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,9 @@ public:
     QString run(const QString &tool, const QStringList &arguments) const;
     // xdotool with the given command chain; "%w" stands for the window.
     bool xdotool(QStringList commands) const;
+    // Where the window's client area lies on the screen, as xwininfo says.
+    QRect geometry() const;
+    QSize screenSize() const;
     // The window's client area as the server holds it.
     QImage grab() const;
     // What a window manager's close button sends: WM_DELETE_WINDOW.

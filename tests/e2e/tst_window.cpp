@@ -1,7 +1,6 @@
 #include "expectedwindow.h"
 #include "programonxvfb.h"
 
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,15 +24,6 @@ private slots:
 
 namespace {
 
-// The number after "label" in an X tool's output, or -1.
-int numberAfter(const QString &text, const QString &label)
-{
-    const QRegularExpressionMatch match =
-            QRegularExpression(QRegularExpression::escape(label) + QStringLiteral("\\s*(-?\\d+)"))
-                    .match(text);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
 // The values of a window property in xprop's 32-bit cardinal form.
 QList<quint32> cardinals(const ProgramOnXvfb &session, const char *property)
 {
@@ -55,14 +45,11 @@ void tst_Window::clientAreaIsCentred()
     ProgramOnXvfb session;
     QVERIFY(session.isShown());
 
-    const QString window = session.run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), session.window() });
-    const QString root = session.run(QStringLiteral("xwininfo"), { QStringLiteral("-root") });
-    const QSize screen(numberAfter(root, QStringLiteral("Width:")), numberAfter(root, QStringLiteral("Height:")));
-    QCOMPARE(QSize(numberAfter(window, QStringLiteral("Width:")), numberAfter(window, QStringLiteral("Height:"))),
-             clientSize);
-    QCOMPARE(QPoint(numberAfter(window, QStringLiteral("Absolute upper-left X:")),
-                    numberAfter(window, QStringLiteral("Absolute upper-left Y:"))),
-             QPoint((screen.width() - clientSize.width()) / 2, (screen.height() - clientSize.height()) / 2));
+    const QRect geometry = session.geometry();
+    const QSize screen = session.screenSize();
+    QCOMPARE(geometry.size(), clientSize);
+    QCOMPARE(geometry.topLeft(), QPoint((screen.width() - clientSize.width()) / 2,
+                                        (screen.height() - clientSize.height()) / 2));
 }
 
 void tst_Window::sizeHintsForbidResizing()
