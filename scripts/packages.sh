@@ -16,3 +16,5 @@ need_packages() {
 
 build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation)
 display_packages=(xvfb xauth x11-utils xdotool imagemagick)
+# The whole-program tests read the screen and close the window through libxcb.
+test_packages=(libxcb1-dev pkgconf)

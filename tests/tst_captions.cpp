@@ -25,7 +25,8 @@ namespace {
 QString widest(const QStringList &texts)
 {
     const QFontMetrics metrics(Label::captionFont());
-    return *std::ranges::max_element(texts, {}, [&](const QString &text) { return metrics.horizontalAdvance(text); });
+    return *std::ranges::max_element(
+        texts, {}, [&](const QString &text) { return metrics.horizontalAdvance(text); });
 }
 
 QStringList numbers(int from, int to, int base = 10)
@@ -45,33 +46,33 @@ void tst_Captions::fits_data()
     QTest::addColumn<QStringList>("texts");
 
     const QStringList decimals = numbers(0, 255);
-    for (int index : { 0, 1, 2 })
+    for (int index : {0, 1, 2})
         QTest::addRow("LabelRGB(%d) numbers", index) << false << index << decimals;
 
     // A line is as wide as its parts (there is no kerning between digits and
     // spaces), so its widest form has the widest number in every place.
     const QString decimal = widest(decimals);
     QTest::newRow("LabelRGB(3) summary line")
-            << false << 3 << QStringList { QStringLiteral("RGB: %1 %1 %1 ").arg(decimal) };
+        << false << 3 << QStringList {QStringLiteral("RGB: %1 %1 %1 ").arg(decimal)};
     const QString hex = widest(numbers(0, 255, 16));
     QTest::newRow("LabelRGB(4) hexadecimal line")
-            << false << 4 << QStringList { QStringLiteral("%1   %1   %1 ").arg(hex) };
+        << false << 4 << QStringList {QStringLiteral("%1   %1   %1 ").arg(hex)};
 
-    const char *headings[] = { "RED", "GREEN", "BLUE", "RGB", "BLACK", "YELLOW", "MAGENTA", "CYAN" };
+    const char *headings[] = {"RED", "GREEN", "BLUE", "RGB", "BLACK", "YELLOW", "MAGENTA", "CYAN"};
     for (int index = 5; index <= 12; ++index)
         QTest::addRow("LabelRGB(%d) %s", index, headings[index - 5])
-                << false << index << QStringList { QLatin1String(headings[index - 5]) };
-    QTest::newRow("LabelRGB(18) CMYK") << false << 18 << QStringList { QStringLiteral("CMYK") };
+            << false << index << QStringList {QLatin1String(headings[index - 5])};
+    QTest::newRow("LabelRGB(18) CMYK") << false << 18 << QStringList {QStringLiteral("CMYK")};
 
     QStringList percentages;
     for (const QString &number : numbers(0, 100))
         percentages << number + QLatin1Char('%');
-    for (int index : { 0, 1, 2, 3 })
+    for (int index : {0, 1, 2, 3})
         QTest::addRow("LabelCMYK(%d) percentages", index) << true << index << percentages;
 
     // For a black offset D each of the first three numbers, 100 less a mixed
     // channel of 0 to 255 - D, runs from D - 155 to 100.
-    QStringList valueLines { QStringLiteral("100  100  100  0") };
+    QStringList valueLines {QStringLiteral("100  100  100  0")};
     for (int offset = -50; offset <= 205; ++offset) {
         const QString channel = widest(numbers(offset - 155, 100));
         valueLines << QStringLiteral("%1  %1  %1  %2").arg(channel).arg(offset);
@@ -93,16 +94,18 @@ void tst_Captions::fits()
     const QFontMetrics metrics(label.font());
     const QRect area = label.contentsRect();
     for (const QString &text : texts) {
-        const QRect needed = metrics.boundingRect(area, int(label.alignment()) | Qt::TextWordWrap, text);
+        const QRect needed
+            = metrics.boundingRect(area, int(label.alignment()) | Qt::TextWordWrap, text);
         QVERIFY2(area.contains(needed),
-                 qPrintable(QStringLiteral("\"%1\" needs %2 x %3 pixels in %4 %5 pt, the label has %6 x %7")
-                                    .arg(text)
-                                    .arg(needed.width())
-                                    .arg(needed.height())
-                                    .arg(QFontInfo(label.font()).family())
-                                    .arg(QFontInfo(label.font()).pointSizeF())
-                                    .arg(area.width())
-                                    .arg(area.height())));
+                 qPrintable(QStringLiteral(
+                                "\"%1\" needs %2 x %3 pixels in %4 %5 pt, the label has %6 x %7")
+                                .arg(text)
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(QFontInfo(label.font()).family())
+                                .arg(QFontInfo(label.font()).pointSizeF())
+                                .arg(area.width())
+                                .arg(area.height())));
     }
 }
 

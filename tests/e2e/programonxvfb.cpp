@@ -25,9 +25,10 @@ void endWithTest(QProcess &process)
 // The number after a label in xwininfo's report, or -1.
 int numberAfter(const QString &report, const char *label)
 {
-    const QRegularExpressionMatch match =
-            QRegularExpression(QRegularExpression::escape(QLatin1String(label)) + QStringLiteral(":\\s*(-?\\d+)"))
-                    .match(report);
+    const QRegularExpressionMatch match
+        = QRegularExpression(QRegularExpression::escape(QLatin1String(label))
+                             + QStringLiteral(":\\s*(-?\\d+)"))
+              .match(report);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
@@ -36,16 +37,18 @@ int numberAfter(const QString &report, const char *label)
 ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor)
 {
     endWithTest(m_xvfb);
+    // Read from nowhere during the test, its messages must not fill a pipe.
+    m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The server takes the first free display and writes its number to
     // standard output once it accepts clients.
     m_xvfb.start(QStringLiteral("Xvfb"),
-                 { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("2560x1600x24"), QStringLiteral("-dpi"),
-                   QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("2560x1600x24"), QStringLiteral("-dpi"),
+                  QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     const QDeadlineTimer deadline(timeoutMs);
     while (!m_xvfb.canReadLine() && m_xvfb.waitForReadyRead(int(deadline.remainingTime()))) { }
     if (!m_xvfb.canReadLine()) {
-        qWarning("Xvfb did not start: %s", m_xvfb.readAllStandardError().constData());
+        qWarning("Xvfb did not start");
         return;
     }
     m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
@@ -66,15 +69,16 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor)
     if (!m_program.waitForStarted(timeoutMs))
         return;
     // --sync waits until the window is mapped.
-    m_window = run(QStringLiteral("xdotool"),
-                   { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--pid"), QString::number(m_program.processId()) })
-                       .section(QLatin1Char('\n'), 0, 0);
+    m_window
+        = run(QStringLiteral("xdotool"),
+              {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+               QStringLiteral("--pid"), QString::number(m_program.processId())})
+              .section(QLatin1Char('\n'), 0, 0);
 }
 
 ProgramOnXvfb::~ProgramOnXvfb()
 {
-    for (QProcess *process : { &m_program, &m_xvfb }) {
+    for (QProcess *process : {&m_program, &m_xvfb}) {
         if (process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
@@ -85,7 +89,8 @@ ProgramOnXvfb::~ProgramOnXvfb()
     }
 }
 
-std::optional<QByteArray> ProgramOnXvfb::output(const QString &tool, const QStringList &arguments) const
+std::optional<QByteArray> ProgramOnXvfb::output(const QString &tool,
+                                                const QStringList &arguments) const
 {
     QProcess process;
     process.setProcessEnvironment(m_toolEnvironment);
@@ -114,14 +119,15 @@ bool ProgramOnXvfb::xdotool(QStringList commands) const
 
 QRect ProgramOnXvfb::geometry() const
 {
-    const QString report = run(QStringLiteral("xwininfo"), { QStringLiteral("-id"), m_window });
-    return QRect(numberAfter(report, "Absolute upper-left X"), numberAfter(report, "Absolute upper-left Y"),
-                 numberAfter(report, "Width"), numberAfter(report, "Height"));
+    const QString report = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_window});
+    return QRect(numberAfter(report, "Absolute upper-left X"),
+                 numberAfter(report, "Absolute upper-left Y"), numberAfter(report, "Width"),
+                 numberAfter(report, "Height"));
 }
 
 QSize ProgramOnXvfb::screenSize() const
 {
-    const QString report = run(QStringLiteral("xwininfo"), { QStringLiteral("-root") });
+    const QString report = run(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
     return QSize(numberAfter(report, "Width"), numberAfter(report, "Height"));
 }
 
@@ -132,19 +138,19 @@ QImage ProgramOnXvfb::grab() const
     xcb_connection_t *connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
     const xcb_window_t window = m_window.toUInt();
     QImage image;
-    if (xcb_get_geometry_reply_t *geometry =
-                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr)) {
-        if (xcb_get_image_reply_t *reply = xcb_get_image_reply(
-                    connection,
-                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                  geometry->width, geometry->height, ~0u),
-                    nullptr)) {
+    if (xcb_get_geometry_reply_t *geometry
+        = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr)) {
+        if (xcb_get_image_reply_t *reply
+            = xcb_get_image_reply(connection,
+                                  xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                                geometry->width, geometry->height, ~0u),
+                                  nullptr)) {
             // A 24-bit TrueColor window comes as 32-bit pixels, 0xXXRRGGBB.
             if (reply->depth == 24
                 && xcb_get_image_data_length(reply) == geometry->width * geometry->height * 4) {
                 image = QImage(xcb_get_image_data(reply), geometry->width, geometry->height,
                                QImage::Format_RGB32)
-                                .copy();
+                            .copy();
             }
             std::free(reply);
         }
@@ -159,8 +165,8 @@ bool ProgramOnXvfb::sendDeleteWindow() const
     xcb_connection_t *connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
     const auto atom = [connection](const char *name) {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-                connection, xcb_intern_atom(connection, false, uint16_t(std::strlen(name)), name),
-                nullptr);
+            connection, xcb_intern_atom(connection, false, uint16_t(std::strlen(name)), name),
+            nullptr);
         const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return found;

@@ -11,9 +11,10 @@
 
 // The program as a user starts it: a separate process on a virtual X server
 // of its own (Xvfb, 2560 x 1600 at 96 dpi, no window manager), seen and
-// driven from outside with the standard X tools. The server takes the first
-// free display number. Both processes end with the session, however a test
-// ends, and with the test process if that dies first.
+// driven from outside: with xwininfo, xprop and xdotool, and with a few
+// requests of its own through libxcb where no standard tool serves. The
+// server takes the first free display number. Both processes end with the
+// session, however a test ends, and with the test process if that dies first.
 class ProgramOnXvfb
 {
 public:

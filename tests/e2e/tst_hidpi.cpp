@@ -47,13 +47,15 @@ void tst_HiDpi::swatchesScale()
 
     ProgramOnXvfb session(scaleFactor);
     QVERIFY(session.isShown());
-    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab(), scale), expectedSwatches(startUpValues), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab(), scale), expectedSwatches(startUpValues),
+                              10000);
 
     const QRect geometry = session.geometry();
     QCOMPARE(geometry.size(), deviceRect(QRect(QPoint(0, 0), clientSize), scale).size());
     // Qt centres in its own scaled coordinates, which can round by a pixel.
     const QSize screen = session.screenSize();
-    const QPoint centred((screen.width() - geometry.width()) / 2, (screen.height() - geometry.height()) / 2);
+    const QPoint centred((screen.width() - geometry.width()) / 2,
+                         (screen.height() - geometry.height()) / 2);
     QVERIFY2((geometry.topLeft() - centred).manhattanLength() <= 2,
              qPrintable(QStringLiteral("placed at %1,%2").arg(geometry.x()).arg(geometry.y())));
 
@@ -65,17 +67,17 @@ void tst_HiDpi::swatchesScale()
         for (const QPoint &point : border(rect)) {
             QVERIFY2(image.pixel(point) == colour,
                      qPrintable(QStringLiteral("%1: edge pixel %2,%3 is %4")
-                                        .arg(QLatin1String(swatches[i].name))
-                                        .arg(point.x())
-                                        .arg(point.y())
-                                        .arg(image.pixelColor(point).name())));
+                                    .arg(QLatin1String(swatches[i].name))
+                                    .arg(point.x())
+                                    .arg(point.y())
+                                    .arg(image.pixelColor(point).name())));
         }
         for (const QPoint &point : border(rect.adjusted(-1, -1, 1, 1))) {
             QVERIFY2(image.pixel(point) != colour,
                      qPrintable(QStringLiteral("%1 reaches beyond its edge at %2,%3")
-                                        .arg(QLatin1String(swatches[i].name))
-                                        .arg(point.x())
-                                        .arg(point.y())));
+                                    .arg(QLatin1String(swatches[i].name))
+                                    .arg(point.x())
+                                    .arg(point.y())));
         }
     }
 }

@@ -34,7 +34,9 @@ constexpr int paintTimeoutMs = 10000;
 class TwinBar
 {
 public:
-    explicit TwinBar(int bar) : m_place(bars[size_t(bar)]), m_bar(qint16(m_place.min), qint16(m_place.max), qint16(startUpValues[size_t(bar)]))
+    explicit TwinBar(int bar)
+        : m_place(bars[size_t(bar)]),
+          m_bar(qint16(m_place.min), qint16(m_place.max), qint16(startUpValues[size_t(bar)]))
     {
         m_bar.resize(m_place.rect.size());
         m_bar.show();
@@ -46,11 +48,14 @@ public:
     QStringList pointerTo(const QPoint &point) const
     {
         const QPoint inWindow = m_place.rect.topLeft() + point;
-        return { QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%w"),
-                 QString::number(inWindow.x()), QString::number(inWindow.y()) };
+        return {QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%w"),
+                QString::number(inWindow.x()), QString::number(inWindow.y())};
     }
 
-    QStringList pointerTo(QStyle::SubControl part) const { return pointerTo(centreOf(m_bar, part)); }
+    QStringList pointerTo(QStyle::SubControl part) const
+    {
+        return pointerTo(centreOf(m_bar, part));
+    }
 
 private:
     BarPlace m_place;
@@ -59,10 +64,10 @@ private:
 
 } // namespace
 
-#define START_SESSION(session)                                                                    \
-    ProgramOnXvfb session;                                                                        \
-    QVERIFY(session.isShown());                                                                   \
-    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()), expectedSwatches(startUpValues),     \
+#define START_SESSION(session)                                                                     \
+    ProgramOnXvfb session;                                                                         \
+    QVERIFY(session.isShown());                                                                    \
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()), expectedSwatches(startUpValues),      \
                               paintTimeoutMs)
 
 void tst_SwatchColours::startUp()
@@ -96,9 +101,10 @@ void tst_SwatchColours::clicks()
 
     TwinBar twin(bar);
     START_SESSION(session);
-    QVERIFY(session.xdotool(twin.pointerTo(part) << QStringLiteral("click") << QStringLiteral("1")));
-    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()), expectedSwatches(startUpWith(bar, value)),
-                              paintTimeoutMs);
+    QVERIFY(
+        session.xdotool(twin.pointerTo(part) << QStringLiteral("click") << QStringLiteral("1")));
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
+                              expectedSwatches(startUpWith(bar, value)), paintTimeoutMs);
 }
 
 void tst_SwatchColours::keys_data()
@@ -107,14 +113,14 @@ void tst_SwatchColours::keys_data()
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<int>("value");
 
-    QTest::newRow("red Left Left") << 0 << QStringList { "Left", "Left" } << 253;
-    QTest::newRow("green Up") << 1 << QStringList { "Up" } << 254;
-    QTest::newRow("blue Left Left Right") << 2 << QStringList { "Left", "Left", "Right" } << 254;
-    QTest::newRow("cyan Left") << 3 << QStringList { "Left" } << 1;
-    QTest::newRow("magenta Left Left") << 4 << QStringList { "Left", "Left" } << 2;
-    QTest::newRow("yellow Up") << 5 << QStringList { "Up" } << 1;
-    QTest::newRow("black Right Right Right") << 6 << QStringList { "Right", "Right", "Right" } << 3;
-    QTest::newRow("black Down") << 6 << QStringList { "Down" } << 1;
+    QTest::newRow("red Left Left") << 0 << QStringList {"Left", "Left"} << 253;
+    QTest::newRow("green Up") << 1 << QStringList {"Up"} << 254;
+    QTest::newRow("blue Left Left Right") << 2 << QStringList {"Left", "Left", "Right"} << 254;
+    QTest::newRow("cyan Left") << 3 << QStringList {"Left"} << 1;
+    QTest::newRow("magenta Left Left") << 4 << QStringList {"Left", "Left"} << 2;
+    QTest::newRow("yellow Up") << 5 << QStringList {"Up"} << 1;
+    QTest::newRow("black Right Right Right") << 6 << QStringList {"Right", "Right", "Right"} << 3;
+    QTest::newRow("black Down") << 6 << QStringList {"Down"} << 1;
 }
 
 void tst_SwatchColours::keys()
@@ -126,10 +132,11 @@ void tst_SwatchColours::keys()
     TwinBar twin(bar);
     START_SESSION(session);
     // A click on the thumb gives the bar the focus and leaves its Value.
-    QVERIFY(session.xdotool(twin.pointerTo(QStyle::SC_ScrollBarSlider) << QStringLiteral("click") << QStringLiteral("1")
+    QVERIFY(session.xdotool(twin.pointerTo(QStyle::SC_ScrollBarSlider)
+                            << QStringLiteral("click") << QStringLiteral("1")
                             << QStringLiteral("key") << keys));
-    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()), expectedSwatches(startUpWith(bar, value)),
-                              paintTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
+                              expectedSwatches(startUpWith(bar, value)), paintTimeoutMs);
 }
 
 void tst_SwatchColours::drag_data()
@@ -165,13 +172,14 @@ void tst_SwatchColours::drag()
     QVERIFY(released != held);
 
     START_SESSION(session);
-    QVERIFY(session.xdotool(twin.pointerTo(thumb) << QStringLiteral("mousedown") << QStringLiteral("1")
-                            << twin.pointerTo(first)));
-    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()), expectedSwatches(startUpWith(bar, held)),
-                              paintTimeoutMs);
-    QVERIFY(session.xdotool(twin.pointerTo(second) << QStringLiteral("mouseup") << QStringLiteral("1")));
-    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()), expectedSwatches(startUpWith(bar, released)),
-                              paintTimeoutMs);
+    QVERIFY(session.xdotool(twin.pointerTo(thumb) << QStringLiteral("mousedown")
+                                                  << QStringLiteral("1") << twin.pointerTo(first)));
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
+                              expectedSwatches(startUpWith(bar, held)), paintTimeoutMs);
+    QVERIFY(session.xdotool(twin.pointerTo(second)
+                            << QStringLiteral("mouseup") << QStringLiteral("1")));
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
+                              expectedSwatches(startUpWith(bar, released)), paintTimeoutMs);
 }
 
 QTEST_MAIN(tst_SwatchColours)

@@ -27,11 +27,11 @@ namespace {
 // The values of a window property in xprop's 32-bit cardinal form.
 QList<quint32> cardinals(const ProgramOnXvfb &session, const char *property)
 {
-    const QString text = session.run(
-            QStringLiteral("xprop"),
-            { QStringLiteral("-id"), session.window(), QStringLiteral("-notype"), QStringLiteral("-f"),
-              QLatin1String(property), QStringLiteral("32c"), QStringLiteral("=$0+"),
-              QLatin1String(property) });
+    const QString text
+        = session.run(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), session.window(), QStringLiteral("-notype"),
+                       QStringLiteral("-f"), QLatin1String(property), QStringLiteral("32c"),
+                       QStringLiteral("=$0+"), QLatin1String(property)});
     QList<quint32> values;
     for (const QString &value : text.section(QLatin1Char('='), 1).split(QLatin1Char(',')))
         values << value.trimmed().toUInt(nullptr, 0);
@@ -48,8 +48,9 @@ void tst_Window::clientAreaIsCentred()
     const QRect geometry = session.geometry();
     const QSize screen = session.screenSize();
     QCOMPARE(geometry.size(), clientSize);
-    QCOMPARE(geometry.topLeft(), QPoint((screen.width() - clientSize.width()) / 2,
-                                        (screen.height() - clientSize.height()) / 2));
+    QCOMPARE(geometry.topLeft(),
+             QPoint((screen.width() - clientSize.width()) / 2,
+                    (screen.height() - clientSize.height()) / 2));
 }
 
 void tst_Window::sizeHintsForbidResizing()
@@ -57,10 +58,13 @@ void tst_Window::sizeHintsForbidResizing()
     ProgramOnXvfb session;
     QVERIFY(session.isShown());
 
-    const QString hints = session.run(QStringLiteral("xprop"),
-                                      { QStringLiteral("-id"), session.window(), QStringLiteral("WM_NORMAL_HINTS") });
-    QVERIFY2(hints.contains(QLatin1String("program specified minimum size: 804 by 524")), qPrintable(hints));
-    QVERIFY2(hints.contains(QLatin1String("program specified maximum size: 804 by 524")), qPrintable(hints));
+    const QString hints
+        = session.run(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), session.window(), QStringLiteral("WM_NORMAL_HINTS")});
+    QVERIFY2(hints.contains(QLatin1String("program specified minimum size: 804 by 524")),
+             qPrintable(hints));
+    QVERIFY2(hints.contains(QLatin1String("program specified maximum size: 804 by 524")),
+             qPrintable(hints));
 }
 
 void tst_Window::motifHintsOfferNoMaximiseOrMinimise()
@@ -72,7 +76,13 @@ void tst_Window::motifHintsOfferNoMaximiseOrMinimise()
     const QList<quint32> hints = cardinals(session, "_MOTIF_WM_HINTS");
     QCOMPARE(hints.size(), 5);
     enum : quint32 { FlagFunctions = 1, FlagDecorations = 2 };
-    enum : quint32 { FuncAll = 1, FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32 };
+    enum : quint32 {
+        FuncAll = 1,
+        FuncMove = 4,
+        FuncMinimize = 8,
+        FuncMaximize = 16,
+        FuncClose = 32
+    };
     enum : quint32 { DecorAll = 1, DecorTitle = 8, DecorMinimize = 32, DecorMaximize = 64 };
     const quint32 flags = hints[0], functions = hints[1], decorations = hints[2];
 
@@ -91,12 +101,15 @@ void tst_Window::title()
     ProgramOnXvfb session;
     QVERIFY(session.isShown());
 
-    const QString name = session.run(QStringLiteral("xdotool"), { QStringLiteral("getwindowname"), session.window() })
-                                 .trimmed();
+    const QString name
+        = session
+              .run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), session.window()})
+              .trimmed();
     QVERIFY(!name.isEmpty());
-    const QString netName = session.run(QStringLiteral("xprop"),
-                                        { QStringLiteral("-id"), session.window(), QStringLiteral("-notype"),
-                                          QStringLiteral("_NET_WM_NAME") });
+    const QString netName
+        = session.run(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), session.window(), QStringLiteral("-notype"),
+                       QStringLiteral("_NET_WM_NAME")});
     QCOMPARE(netName.trimmed(), QStringLiteral("_NET_WM_NAME = \"%1\"").arg(name));
 }
 
