@@ -1,0 +1,186 @@
+#include "expectedwindow.h"
+#include "programonxvfb.h"
+#include "scrollbar.h"
+#include "scrollbarinput.h"
+
+#include <QTest>
+
+// What the nine swatches show after start-up and after a user's clicks, keys
+// and drags on the bars, sent to the program as real X input.
+//
+// Clicks and keys move a bar by one, so the Values to expect follow from the
+// start-up state. Where a thumb lands after a drag depends on the style's
+// geometry, so a bar of the program's own kind with the same size, style and
+// Value, offscreen in this process, takes the same drag and says where. The
+// same twin says where a bar's arrows, track and thumb are.
+class tst_SwatchColours : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startUp();
+    void clicks_data();
+    void clicks();
+    void keys_data();
+    void keys();
+    void drag_data();
+    void drag();
+};
+
+namespace {
+
+constexpr int paintTimeoutMs = 10000;
+
+class TwinBar
+{
+public:
+    explicit TwinBar(int bar)
+        : m_place(bars[size_t(bar)]),
+          m_bar(qint16(m_place.min), qint16(m_place.max), qint16(startUpValues[size_t(bar)]))
+    {
+        m_bar.resize(m_place.rect.size());
+        m_bar.show();
+    }
+
+    ScrollBar &bar() { return m_bar; }
+
+    // xdotool's commands that move the pointer to a point of the bar.
+    QStringList pointerTo(const QPoint &point) const
+    {
+        const QPoint inWindow = m_place.rect.topLeft() + point;
+        return {QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%w"),
+                QString::number(inWindow.x()), QString::number(inWindow.y())};
+    }
+
+    QStringList pointerTo(QStyle::SubControl part) const
+    {
+        return pointerTo(centreOf(m_bar, part));
+    }
+
+private:
+    BarPlace m_place;
+    ScrollBar m_bar;
+};
+
+} // namespace
+
+#define START_SESSION(session)                                                                     \
+    ProgramOnXvfb session;                                                                         \
+    QVERIFY(session.isShown());                                                                    \
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()), expectedSwatches(startUpValues),      \
+                              paintTimeoutMs)
+
+void tst_SwatchColours::startUp()
+{
+    START_SESSION(session);
+}
+
+void tst_SwatchColours::clicks_data()
+{
+    QTest::addColumn<int>("bar");
+    QTest::addColumn<QStyle::SubControl>("part");
+    QTest::addColumn<int>("value");
+
+    const auto leftArrow = QStyle::SC_ScrollBarSubLine, rightArrow = QStyle::SC_ScrollBarAddLine;
+    const auto leftTrack = QStyle::SC_ScrollBarSubPage, rightTrack = QStyle::SC_ScrollBarAddPage;
+    QTest::newRow("red left arrow") << 0 << leftArrow << 254;
+    QTest::newRow("green track left of the thumb") << 1 << leftTrack << 254;
+    QTest::newRow("blue left arrow") << 2 << leftArrow << 254;
+    QTest::newRow("cyan left arrow takes ink away") << 3 << leftArrow << 1;
+    QTest::newRow("magenta track left of the thumb") << 4 << leftTrack << 1;
+    QTest::newRow("yellow left arrow") << 5 << leftArrow << 1;
+    QTest::newRow("black right arrow") << 6 << rightArrow << 1;
+    QTest::newRow("black track right of the thumb") << 6 << rightTrack << 1;
+}
+
+void tst_SwatchColours::clicks()
+{
+    QFETCH(int, bar);
+    QFETCH(QStyle::SubControl, part);
+    QFETCH(int, value);
+
+    TwinBar twin(bar);
+    START_SESSION(session);
+    QVERIFY(
+        session.xdotool(twin.pointerTo(part) << QStringLiteral("click") << QStringLiteral("1")));
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
+                              expectedSwatches(startUpWith(bar, value)), paintTimeoutMs);
+}
+
+void tst_SwatchColours::keys_data()
+{
+    QTest::addColumn<int>("bar");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("red Left Left") << 0 << QStringList {"Left", "Left"} << 253;
+    QTest::newRow("green Up") << 1 << QStringList {"Up"} << 254;
+    QTest::newRow("blue Left Left Right") << 2 << QStringList {"Left", "Left", "Right"} << 254;
+    QTest::newRow("cyan Left") << 3 << QStringList {"Left"} << 1;
+    QTest::newRow("magenta Left Left") << 4 << QStringList {"Left", "Left"} << 2;
+    QTest::newRow("yellow Up") << 5 << QStringList {"Up"} << 1;
+    QTest::newRow("black Right Right Right") << 6 << QStringList {"Right", "Right", "Right"} << 3;
+    QTest::newRow("black Down") << 6 << QStringList {"Down"} << 1;
+}
+
+void tst_SwatchColours::keys()
+{
+    QFETCH(int, bar);
+    QFETCH(QStringList, keys);
+    QFETCH(int, value);
+
+    TwinBar twin(bar);
+    START_SESSION(session);
+    // A click on the thumb gives the bar the focus and leaves its Value.
+    QVERIFY(session.xdotool(twin.pointerTo(QStyle::SC_ScrollBarSlider)
+                            << QStringLiteral("click") << QStringLiteral("1")
+                            << QStringLiteral("key") << keys));
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
+                              expectedSwatches(startUpWith(bar, value)), paintTimeoutMs);
+}
+
+void tst_SwatchColours::drag_data()
+{
+    QTest::addColumn<int>("bar");
+    QTest::addColumn<int>("firstMove");
+    QTest::addColumn<int>("secondMove");
+
+    QTest::newRow("red thumb left") << 0 << -20 << -25;
+    QTest::newRow("green thumb past the left end") << 1 << -60 << -200;
+    QTest::newRow("cyan thumb left") << 3 << -15 << -30;
+    QTest::newRow("yellow thumb left and back") << 5 << -50 << 20;
+    QTest::newRow("black thumb right") << 6 << 30 << 40;
+}
+
+// The swatches follow the thumb while it is held, and keep the last place.
+void tst_SwatchColours::drag()
+{
+    QFETCH(int, bar);
+    QFETCH(int, firstMove);
+    QFETCH(int, secondMove);
+
+    TwinBar twin(bar);
+    const QPoint thumb = centreOf(twin.bar(), QStyle::SC_ScrollBarSlider);
+    const QPoint first = thumb + QPoint(firstMove, 0), second = first + QPoint(secondMove, 0);
+    QTest::mousePress(&twin.bar(), Qt::LeftButton, {}, thumb);
+    QTest::mouseMove(&twin.bar(), first);
+    const int held = twin.bar().Value();
+    QTest::mouseMove(&twin.bar(), second);
+    QTest::mouseRelease(&twin.bar(), Qt::LeftButton, {}, second);
+    const int released = twin.bar().Value();
+    QVERIFY(held != startUpValues[size_t(bar)]);
+    QVERIFY(released != held);
+
+    START_SESSION(session);
+    QVERIFY(session.xdotool(twin.pointerTo(thumb) << QStringLiteral("mousedown")
+                                                  << QStringLiteral("1") << twin.pointerTo(first)));
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
+                              expectedSwatches(startUpWith(bar, held)), paintTimeoutMs);
+    QVERIFY(session.xdotool(twin.pointerTo(second)
+                            << QStringLiteral("mouseup") << QStringLiteral("1")));
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
+                              expectedSwatches(startUpWith(bar, released)), paintTimeoutMs);
+}
+
+QTEST_MAIN(tst_SwatchColours)
+#include "tst_swatchcolours.moc"

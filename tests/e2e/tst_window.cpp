@@ -1,0 +1,150 @@
+#include "expectedwindow.h"
+#include "programonxvfb.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <set>
+
+// The top-level window as a window manager finds it: its client area, where
+// it stands, the hints that fix its size and its title-bar buttons, its title
+// and icon, and what a close button does.
+class tst_Window : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clientAreaIsCentred();
+    void sizeHintsForbidResizing();
+    void motifHintsOfferNoMaximiseOrMinimise();
+    void title();
+    void icon();
+    void closeEndsTheProgram();
+};
+
+namespace {
+
+// The values of a window property in xprop's 32-bit cardinal form.
+QList<quint32> cardinals(const ProgramOnXvfb &session, const char *property)
+{
+    const QString text
+        = session.run(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), session.window(), QStringLiteral("-notype"),
+                       QStringLiteral("-f"), QLatin1String(property), QStringLiteral("32c"),
+                       QStringLiteral("=$0+"), QLatin1String(property)});
+    QList<quint32> values;
+    for (const QString &value : text.section(QLatin1Char('='), 1).split(QLatin1Char(',')))
+        values << value.trimmed().toUInt(nullptr, 0);
+    return values;
+}
+
+} // namespace
+
+void tst_Window::clientAreaIsCentred()
+{
+    ProgramOnXvfb session;
+    QVERIFY(session.isShown());
+
+    const QRect geometry = session.geometry();
+    const QSize screen = session.screenSize();
+    QCOMPARE(geometry.size(), clientSize);
+    QCOMPARE(geometry.topLeft(),
+             QPoint((screen.width() - clientSize.width()) / 2,
+                    (screen.height() - clientSize.height()) / 2));
+}
+
+void tst_Window::sizeHintsForbidResizing()
+{
+    ProgramOnXvfb session;
+    QVERIFY(session.isShown());
+
+    const QString hints
+        = session.run(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), session.window(), QStringLiteral("WM_NORMAL_HINTS")});
+    QVERIFY2(hints.contains(QLatin1String("program specified minimum size: 804 by 524")),
+             qPrintable(hints));
+    QVERIFY2(hints.contains(QLatin1String("program specified maximum size: 804 by 524")),
+             qPrintable(hints));
+}
+
+void tst_Window::motifHintsOfferNoMaximiseOrMinimise()
+{
+    ProgramOnXvfb session;
+    QVERIFY(session.isShown());
+
+    // Flags, functions, decorations, input mode, status; see Motif's MwmUtil.h.
+    const QList<quint32> hints = cardinals(session, "_MOTIF_WM_HINTS");
+    QCOMPARE(hints.size(), 5);
+    enum : quint32 { FlagFunctions = 1, FlagDecorations = 2 };
+    enum : quint32 {
+        FuncAll = 1,
+        FuncMove = 4,
+        FuncMinimize = 8,
+        FuncMaximize = 16,
+        FuncClose = 32
+    };
+    enum : quint32 { DecorAll = 1, DecorTitle = 8, DecorMinimize = 32, DecorMaximize = 64 };
+    const quint32 flags = hints[0], functions = hints[1], decorations = hints[2];
+
+    QCOMPARE(flags & (FlagFunctions | FlagDecorations), quint32(FlagFunctions | FlagDecorations));
+    // With the "all" bit set the others would list what is taken away.
+    QCOMPARE(functions & FuncAll, 0u);
+    QCOMPARE(functions & (FuncMinimize | FuncMaximize), 0u);
+    QCOMPARE(functions & (FuncMove | FuncClose), quint32(FuncMove | FuncClose));
+    QCOMPARE(decorations & DecorAll, 0u);
+    QCOMPARE(decorations & (DecorMinimize | DecorMaximize), 0u);
+    QCOMPARE(decorations & DecorTitle, quint32(DecorTitle));
+}
+
+void tst_Window::title()
+{
+    ProgramOnXvfb session;
+    QVERIFY(session.isShown());
+
+    const QString name
+        = session
+              .run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), session.window()})
+              .trimmed();
+    QVERIFY(!name.isEmpty());
+    const QString netName
+        = session.run(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), session.window(), QStringLiteral("-notype"),
+                       QStringLiteral("_NET_WM_NAME")});
+    QCOMPARE(netName.trimmed(), QStringLiteral("_NET_WM_NAME = \"%1\"").arg(name));
+}
+
+void tst_Window::icon()
+{
+    ProgramOnXvfb session;
+    QVERIFY(session.isShown());
+
+    // One image, 32 x 32, of 256 colours at most, each pixel either opaque
+    // or transparent.
+    const QList<quint32> icon = cardinals(session, "_NET_WM_ICON");
+    QCOMPARE(icon.size(), 2 + 32 * 32);
+    QCOMPARE(icon[0], 32u);
+    QCOMPARE(icon[1], 32u);
+    std::set<quint32> colours;
+    for (qsizetype i = 2; i < icon.size(); ++i) {
+        const quint32 alpha = icon[i] >> 24;
+        QVERIFY2(alpha == 0 || alpha == 255, qPrintable(QString::number(icon[i], 16)));
+        colours.insert(icon[i]);
+    }
+    QVERIFY(colours.size() <= 256);
+    QVERIFY(colours.size() > 1);
+}
+
+void tst_Window::closeEndsTheProgram()
+{
+    ProgramOnXvfb session;
+    QVERIFY(session.isShown());
+
+    QSignalSpy finished(&session.program(), &QProcess::finished);
+    QVERIFY(session.sendDeleteWindow());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(session.program().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(session.program().exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_Window)
+#include "tst_window.moc"
