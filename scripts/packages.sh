@@ -16,3 +16,6 @@ need_packages() {
 
 build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation)
 display_packages=(xvfb xauth x11-utils xdotool imagemagick)
+# scripts/bench.sh only: the X client that watches for the first frame, and
+# the instruction counts.
+bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)
