@@ -1,13 +1,14 @@
 // The cost of one Scroll event of a thumb drag: the handler, its writes and
 // the repaint they cause, on a bar of each panel of the window, next to the
-// same drag on a lone bar with nothing connected (the floor).
+// same drag on the toolkit's own scroll bar alone with nothing connected (the
+// floor), and, for comparison only, on one of the program's bars alone.
 //
 //     dragcost time ROUNDS EVENTS    microseconds per event, median [range]
 //                                    of the rounds, the three drags taking
 //                                    turns within each round
 //     dragcost instructions EVENTS   under callgrind --collect-atstart=no:
 //                                    one dump of the counts per drag, named
-//                                    floor, rgb and cmyk
+//                                    floor, bar, rgb and cmyk
 //     dragcost growth EVENTS         resident memory before and after that
 //                                    many events, half on each panel
 
@@ -56,22 +57,22 @@ double microsecondsPerEvent(QScrollBar &bar, int events)
     return double(timer.nsecsElapsed()) / 1000.0 / events;
 }
 
-void printTimes(const Drag (&drags)[3], int rounds, int events)
+void printTimes(const Drag (&drags)[4], int rounds, int events)
 {
-    std::vector<double> times[3], ratios[3];
+    std::vector<double> times[4], ratios[4];
     for (int round = 0; round < rounds; ++round) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             times[i].push_back(microsecondsPerEvent(*drags[i].bar, events));
-        for (int i = 1; i < 3; ++i)
+        for (int i = 1; i < 4; ++i)
             ratios[i].push_back(times[i].back() / times[0].back());
     }
     std::printf("Scroll event of a drag, %s: microseconds per event over %d events, median "
                 "[range] of %d rounds\n",
                 qPrintable(QGuiApplication::platformName()), events, rounds);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         printSpread(drags[i].title, spreadOf(times[i]), "us", 1);
     bool met = true;
-    for (int i = 1; i < 3; ++i) {
+    for (int i = 2; i < 4; ++i) {
         const Spread ratio = spreadOf(ratios[i]);
         printSpread((std::string(drags[i].title) + ", ratio").c_str(), ratio, "x ", 2);
         met = met && ratio.median <= 2.0;
@@ -81,7 +82,7 @@ void printTimes(const Drag (&drags)[3], int rounds, int events)
     printTarget(target.c_str(), met);
 }
 
-void dumpInstructions(const Drag (&drags)[3], int events)
+void dumpInstructions(const Drag (&drags)[4], int events)
 {
     for (const Drag &drag : drags) {
         ThumbDrag thumbDrag(*drag.bar);
@@ -92,10 +93,10 @@ void dumpInstructions(const Drag (&drags)[3], int events)
     }
 }
 
-void printGrowth(const Drag (&drags)[3], int events)
+void printGrowth(const Drag (&drags)[4], int events)
 {
     const long before = residentKiB();
-    for (int i = 1; i < 3; ++i) {
+    for (int i = 2; i < 4; ++i) {
         ThumbDrag drag(*drags[i].bar);
         drag.move(events / 2);
     }
@@ -119,13 +120,21 @@ int main(int argc, char *argv[])
 
     Form1 form;
     form.show();
+    QScrollBar floor(Qt::Horizontal);
+    floor.setRange(0, 255);
+    floor.setPageStep(1);
     ScrollBar lone(0, 255, 0);
-    lone.resize(form.ScrollRGB(0).size());
-    lone.show();
-    if (!QTest::qWaitForWindowExposed(&form) || !QTest::qWaitForWindowExposed(&lone))
+    for (QScrollBar *bar : {&floor, static_cast<QScrollBar *>(&lone)}) {
+        bar->resize(form.ScrollRGB(0).size());
+        bar->show();
+        if (!QTest::qWaitForWindowExposed(bar))
+            return 1;
+    }
+    if (!QTest::qWaitForWindowExposed(&form))
         return 1;
 
-    const Drag drags[3] = {{"floor", "lone bar (floor)", &lone},
+    const Drag drags[4] = {{"floor", "lone QScrollBar (floor)", &floor},
+                           {"bar", "lone ScrollBar", &lone},
                            {"rgb", "RGB panel, red bar", &form.ScrollRGB(0)},
                            {"cmyk", "CMYK panel, cyan bar", &form.ScrollCMYK(0)}};
     // Every value once on each bar first, so that caches such as the glyphs'

@@ -39,11 +39,11 @@ done | sort | awk -v events="$events" '
     { name[$1] = $1; per[$1] = $2 / events; file[$1] = $3 }
     END {
         met = 1
-        split("floor rgb cmyk", order)
-        for (i = 1; i <= 3; ++i) {
+        split("floor bar rgb cmyk", order)
+        for (i = 1; i <= 4; ++i) {
             n = order[i]
             ratio = n == "floor" ? "" : sprintf("  ratio %.2fx", per[n] / per["floor"])
-            if (n != "floor" && per[n] > 2 * per["floor"]) met = 0
+            if ((n == "rgb" || n == "cmyk") && per[n] > 2 * per["floor"]) met = 0
             printf "  %-6s %12.0f%s   (%s)\n", n, per[n], ratio, file[n]
         }
         printf "target %-56s %s\n", "Scroll event <= 2x the lone bar, instructions", met ? "met" : "NOT met"
