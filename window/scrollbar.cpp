@@ -5,21 +5,72 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
+// One of the bar's buttons, flat: sunken while held down.
+void drawFlatButton(QPainter *painter, const QRect &rect, const QPalette &palette, bool down)
+{
+    painter->fillRect(rect, palette.color(down ? QPalette::Mid : QPalette::Button));
+    painter->setPen(palette.color(QPalette::Dark));
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+void drawArrow(QPainter *painter, const QRect &button, const QPalette &palette, bool left)
+{
+    const QPoint centre = button.center();
+    const int size = std::max(2, std::min(button.width(), button.height()) / 4);
+    const int tip = left ? -size : size;
+    const QPoint triangle[] = {centre + QPoint(tip, 0), centre + QPoint(-tip, -2 * size),
+                               centre + QPoint(-tip, 2 * size)};
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(palette.color(QPalette::ButtonText));
+    painter->drawPolygon(triangle, 3);
+}
+
 // Whatever style the desktop uses, a click in the track moves one page:
 // no jump of the thumb to the pointer on a left or middle click, and no
-// context menu with "Scroll here".
+// context menu with "Scroll here". The bar is drawn flat, in the style's own
+// geometry: under Fusion its gradients made up most of the cost of following
+// a dragged thumb.
 class ScrollBarStyle : public QProxyStyle
 {
 public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_ScrollBar || !bar) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QPalette &palette = bar->palette;
+        const auto rectOf
+            = [&](SubControl part) { return subControlRect(CC_ScrollBar, bar, part, widget); };
+        const auto down = [&](SubControl part) {
+            return (bar->activeSubControls & part) && (bar->state & State_Sunken);
+        };
+        painter->save();
+        painter->fillRect(bar->rect, palette.color(QPalette::Midlight));
+        const QRect subLine = rectOf(SC_ScrollBarSubLine);
+        const QRect addLine = rectOf(SC_ScrollBarAddLine);
+        drawFlatButton(painter, subLine, palette, down(SC_ScrollBarSubLine));
+        drawFlatButton(painter, addLine, palette, down(SC_ScrollBarAddLine));
+        drawFlatButton(painter, rectOf(SC_ScrollBarSlider), palette, down(SC_ScrollBarSlider));
+        drawArrow(painter, subLine, palette, true);
+        drawArrow(painter, addLine, palette, false);
+        painter->restore();
+    }
+
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
@@ -71,8 +122,8 @@ qint16 ScrollBar::Value() const
 void ScrollBar::setValue(qint16 value)
 {
     if (value < std::min(m_min, m_max) || value > std::max(m_min, m_max)) {
-        throw ControlError("Value " + std::to_string(value) + " lies outside " + std::to_string(m_min)
-                           + ".." + std::to_string(m_max));
+        throw ControlError("Value " + std::to_string(value) + " lies outside "
+                           + std::to_string(m_min) + ".." + std::to_string(m_max));
     }
     const int position = std::abs(value - m_min);
     if (position == this->value())
