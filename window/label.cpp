@@ -22,5 +22,9 @@ QFont Label::captionFont()
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
+    // Every caption is plain ASCII, which the face itself holds: without
+    // merging, Qt skips asking fontconfig for a list of fallback faces, a
+    // sort of every installed font, before the first frame.
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
