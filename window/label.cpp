@@ -1,22 +1,73 @@
 #include "label.h"
 
-Label::Label(const QString &caption, Qt::Alignment alignment, QWidget *parent)
-    : QLabel(caption, parent)
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPainter>
+
+namespace {
+
+// What a QLabel tells assistive tools: static text named by its caption.
+class LabelAccessible : public QAccessibleWidget
 {
-    setTextFormat(Qt::PlainText);
-    setAlignment(alignment | Qt::AlignTop);
-    setWordWrap(true);
+public:
+    explicit LabelAccessible(Label *label) : QAccessibleWidget(label, QAccessible::StaticText) { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const Label *>(widget())->Caption();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *labelAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Label") && object->isWidgetType())
+        return new LabelAccessible(static_cast<Label *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+Label::Label(const QString &caption, Qt::Alignment alignment, QWidget *parent)
+    : QWidget(parent), m_caption(caption),
+      m_textFlags(int(alignment | Qt::AlignTop) | Qt::TextWordWrap)
+{
+    [[maybe_unused]] static const bool accessible = [] {
+        QAccessible::installFactory(labelAccessible);
+        return true;
+    }();
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(captionFont());
-    setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 }
 
+void Label::setCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void Label::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), m_textFlags, m_caption);
+}
+
 QFont Label::captionFont()
 {
     QFont font;
-    font.setFamilies({ QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans") });
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
     font.setPointSizeF(9.75);
     font.setWeight(QFont::Bold);
     font.setItalic(false);
