@@ -17,12 +17,14 @@
 
 namespace {
 
-// One of the bar's buttons, flat: sunken while held down.
+// One of the bar's buttons, flat: sunken while held down. The frame is the
+// dark fill left showing around the face, which costs less than a stroked
+// outline.
 void drawFlatButton(QPainter *painter, const QRect &rect, const QPalette &palette, bool down)
 {
-    painter->fillRect(rect, palette.color(down ? QPalette::Mid : QPalette::Button));
-    painter->setPen(palette.color(QPalette::Dark));
-    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->fillRect(rect, palette.color(QPalette::Dark));
+    painter->fillRect(rect.adjusted(1, 1, -1, -1),
+                      palette.color(down ? QPalette::Mid : QPalette::Button));
 }
 
 void drawArrow(QPainter *painter, const QRect &button, const QPalette &palette, bool left)
