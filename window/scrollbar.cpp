@@ -146,6 +146,21 @@ void ScrollBar::positionChanged()
     runEventHandler(this, dragging ? m_scroll : m_change);
 }
 
+// A move of the thumb changes only the track between the arrows: repainting
+// just that is most of the difference between following a dragged thumb
+// cheaply and not.
+void ScrollBar::sliderChange(SliderChange change)
+{
+    if (change != SliderValueChange) {
+        QScrollBar::sliderChange(change);
+        return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    update(
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this));
+}
+
 // Keys move towards the end they point at, whichever way Value runs.
 void ScrollBar::keyPressEvent(QKeyEvent *event)
 {

@@ -33,6 +33,7 @@ public:
     void setScrollHandler(Handler handler) { m_scroll = std::move(handler); }
 
 protected:
+    void sliderChange(SliderChange change) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
