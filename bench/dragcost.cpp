@@ -132,6 +132,10 @@ int main(int argc, char *argv[])
     }
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
+    // Some magenta and yellow ink, as a user exploring the mix has set, so
+    // that the cyan bar's drag meets every swatch of the panel tinted.
+    form.ScrollCMYK(1).setValue(128);
+    form.ScrollCMYK(2).setValue(128);
 
     const Drag drags[4] = {{"floor", "lone QScrollBar (floor)", &floor},
                            {"bar", "lone ScrollBar", &lone},
