@@ -4,7 +4,7 @@
 // floor), and, for comparison only, on one of the program's bars alone.
 //
 //     dragcost time ROUNDS EVENTS    microseconds per event, median [range]
-//                                    of the rounds, the three drags taking
+//                                    of the rounds, the four drags taking
 //                                    turns within each round
 //     dragcost instructions EVENTS   under callgrind --collect-atstart=no:
 //                                    one dump of the counts per drag, named
@@ -25,7 +25,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 
