@@ -20,3 +20,6 @@ packaging_packages=(desktop-file-utils appstream dpkg-dev file binutils)
 accessibility_packages=(at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0)
 # The whole-program tests read the screen and close the window through libxcb.
 test_packages=(libxcb1-dev pkgconf)
+# scripts/bench.sh only: the X client that watches for the first frame, and
+# the instruction counts.
+bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)

@@ -1,13 +1,43 @@
 #include "label.h"
 
-Label::Label(const QString &caption, Qt::Alignment alignment, QWidget *parent)
-    : QLabel(caption, parent)
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPainter>
+
+namespace {
+
+// What a QLabel tells assistive tools: static text named by its caption.
+class LabelAccessible : public QAccessibleWidget
 {
-    setTextFormat(Qt::PlainText);
-    setAlignment(alignment | Qt::AlignTop);
-    setWordWrap(true);
+public:
+    explicit LabelAccessible(Label *label) : QAccessibleWidget(label, QAccessible::StaticText) { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const Label *>(widget())->Caption();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *labelAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("Label") && object->isWidgetType())
+        return new LabelAccessible(static_cast<Label *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+Label::Label(const QString &caption, Qt::Alignment alignment, QWidget *parent)
+    : QWidget(parent), m_caption(caption), m_alignment(alignment | Qt::AlignTop)
+{
+    [[maybe_unused]] static const bool accessible = [] {
+        QAccessible::installFactory(labelAccessible);
+        return true;
+    }();
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(captionFont());
-    setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -15,10 +45,23 @@ Label::Label(const QString &caption, Qt::Alignment alignment, QWidget *parent)
 
 void Label::setCaption(const QString &caption)
 {
-    if (caption == text())
+    if (caption == m_caption)
         return;
-    setText(caption);
+    m_caption = caption;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
     emit captionChanged(caption);
+}
+
+void Label::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), int(m_alignment) | Qt::TextWordWrap, m_caption);
 }
 
 QFont Label::captionFont()
@@ -30,5 +73,9 @@ QFont Label::captionFont()
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
+    // Every caption is plain ASCII, which the face itself holds: without
+    // merging, Qt skips asking fontconfig for a list of fallback faces, a
+    // sort of every installed font, before the first frame.
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
-#include <QLabel>
+#include <QWidget>
 
 // A label of the window: plain text in the labels' shared bold face, over a
 // white BackColor, aligned to the top, wrapping a text wider than itself at
-// its spaces. It never takes the focus and never changes its size.
-class Label : public QLabel
+// its spaces. It never takes the focus and never changes its size. Assistive
+// tools read its Caption as its name.
+//
+// Painted by itself rather than by QLabel: a QLabel's repaint went through the
+// style and its frame and cost a third more than drawing the text, and the
+// labels' repaints are most of the cost of following a dragged thumb.
+class Label : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption NOTIFY captionChanged)
@@ -13,8 +18,12 @@ class Label : public QLabel
 public:
     Label(const QString &caption, Qt::Alignment alignment, QWidget *parent = nullptr);
 
-    QString Caption() const { return text(); }
+    QString Caption() const { return m_caption; }
+    // A caption equal to the one shown changes nothing on the screen.
     void setCaption(const QString &caption);
+
+    // Left or centred, always at the top; the text wraps at its spaces.
+    Qt::Alignment alignment() const { return m_alignment; }
 
     // "MS Sans Serif" 9.75 pt bold; where that face is missing, Liberation
     // Sans, whose widths match the fonts that the layout was made for.
@@ -22,4 +31,11 @@ public:
 
 signals:
     void captionChanged(const QString &caption);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_caption;
+    Qt::Alignment m_alignment;
 };

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QStyleOptionComplex>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -20,27 +20,69 @@ namespace {
 
 constexpr int focusFrameWidth = 2;
 
+// One of the bar's buttons, flat: sunken while held down. The frame is the
+// dark fill left showing around the face, which costs less than a stroked
+// outline.
+void drawFlatButton(QPainter *painter, const QRect &rect, const QPalette &palette, bool down)
+{
+    painter->fillRect(rect, palette.color(QPalette::Dark));
+    painter->fillRect(rect.adjusted(1, 1, -1, -1),
+                      palette.color(down ? QPalette::Mid : QPalette::Button));
+}
+
+void drawArrow(QPainter *painter, const QRect &button, const QPalette &palette, bool left)
+{
+    const QPoint centre = button.center();
+    const int size = std::max(2, std::min(button.width(), button.height()) / 4);
+    const int tip = left ? -size : size;
+    const QPoint triangle[] = {centre + QPoint(tip, 0), centre + QPoint(-tip, -2 * size),
+                               centre + QPoint(-tip, 2 * size)};
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(palette.color(QPalette::ButtonText));
+    painter->drawPolygon(triangle, 3);
+}
+
 // Whatever style the desktop uses, a click in the track moves one page:
 // no jump of the thumb to the pointer on a left or middle click, and no
-// context menu with "Scroll here". And the bar with the keyboard focus wears
-// a frame in the highlight colour, since Fusion, for one, shows no focus on a
-// scroll bar at all.
+// context menu with "Scroll here". The bar is drawn flat, in the style's own
+// geometry: under Fusion its gradients made up most of the cost of following
+// a dragged thumb. The bar with the keyboard focus wears a frame in the
+// highlight colour, since Fusion, for one, shows no focus on a scroll bar.
 class ScrollBarStyle : public QProxyStyle
 {
 public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                             QPainter *painter, const QWidget *widget) const override
     {
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-        if (control != CC_ScrollBar || !(option->state & State_HasFocus))
+        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_ScrollBar || !bar) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
+        }
+        const QPalette &palette = bar->palette;
+        const auto rectOf
+            = [&](SubControl part) { return subControlRect(CC_ScrollBar, bar, part, widget); };
+        const auto down = [&](SubControl part) {
+            return (bar->activeSubControls & part) && (bar->state & State_Sunken);
+        };
         painter->save();
-        QPen frame(option->palette.color(QPalette::Highlight), focusFrameWidth);
-        frame.setJoinStyle(Qt::MiterJoin);
-        painter->setPen(frame);
-        painter->setBrush(Qt::NoBrush);
-        const qreal inset = focusFrameWidth / 2.0;
-        painter->drawRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset));
+        painter->fillRect(bar->rect, palette.color(QPalette::Midlight));
+        const QRect subLine = rectOf(SC_ScrollBarSubLine);
+        const QRect addLine = rectOf(SC_ScrollBarAddLine);
+        drawFlatButton(painter, subLine, palette, down(SC_ScrollBarSubLine));
+        drawFlatButton(painter, addLine, palette, down(SC_ScrollBarAddLine));
+        drawFlatButton(painter, rectOf(SC_ScrollBarSlider), palette, down(SC_ScrollBarSlider));
+        drawArrow(painter, subLine, palette, true);
+        drawArrow(painter, addLine, palette, false);
+        if (bar->state & State_HasFocus) {
+            const QColor highlight = palette.color(QPalette::Highlight);
+            const QRect r = bar->rect;
+            const int w = focusFrameWidth;
+            painter->fillRect(r.left(), r.top(), r.width(), w, highlight);
+            painter->fillRect(r.left(), r.bottom() - w + 1, r.width(), w, highlight);
+            painter->fillRect(r.left(), r.top(), w, r.height(), highlight);
+            painter->fillRect(r.right() - w + 1, r.top(), w, r.height(), highlight);
+        }
         painter->restore();
     }
 
@@ -124,6 +166,21 @@ void ScrollBar::positionChanged()
     const bool dragging = isSliderDown() && m_lastAction == SliderMove;
     m_lastAction = SliderNoAction;
     runEventHandler(this, dragging ? m_scroll : m_change);
+}
+
+// A move of the thumb changes only the track between the arrows: repainting
+// just that is most of the difference between following a dragged thumb
+// cheaply and not.
+void ScrollBar::sliderChange(SliderChange change)
+{
+    if (change != SliderValueChange) {
+        QScrollBar::sliderChange(change);
+        return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    update(
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this));
 }
 
 // Keys move towards the end they point at, whichever way Value runs.

@@ -45,6 +45,7 @@ public:
     }
 
 protected:
+    void sliderChange(SliderChange change) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 

@@ -5,7 +5,8 @@
 #include <QAccessible>
 #include <QPainter>
 
-Swatch::Swatch(ColorRef backColor, QWidget *parent) : QWidget(parent), m_backColor(backColor)
+Swatch::Swatch(ColorRef backColor, QWidget *parent)
+    : QWidget(parent), m_backColor(backColor), m_shown(backColor)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Installing it again, for each further swatch, changes nothing.
@@ -17,8 +18,25 @@ void Swatch::setBackColor(ColorRef color)
     if (color == m_backColor)
         return;
     m_backColor = color;
-    update();
     emit backColorChanged(color);
+    // Whether to repaint is decided once the handler that wrote the colour
+    // has returned: the CMYK panel writes each ink swatch a pure ink before
+    // its tint, and a swatch that ends the event as it began needs no
+    // repaint. The check is a posted call of normal priority, so it runs
+    // before the low-priority update request of the same event is served.
+    if (!m_checkPending) {
+        m_checkPending = true;
+        QMetaObject::invokeMethod(this, &Swatch::repaintIfChanged, Qt::QueuedConnection);
+    }
+}
+
+void Swatch::repaintIfChanged()
+{
+    m_checkPending = false;
+    if (m_backColor == m_shown)
+        return;
+    m_shown = m_backColor;
+    update();
     // The colour is also the swatch's accessible description. Asking whether
     // anyone listens keeps a drag from building an interface for nothing.
     if (QAccessible::isActive()) {

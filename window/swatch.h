@@ -24,5 +24,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void repaintIfChanged();
+
     ColorRef m_backColor;
+    // The colour on the screen, or on its way there.
+    ColorRef m_shown;
+    bool m_checkPending = false;
 };
