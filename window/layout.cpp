@@ -8,15 +8,15 @@ constexpr ControlLayout bar(ControlArrayId array, qint16 index, int left, int to
                             int height, int tabIndex, qint16 min, qint16 max, qint16 value,
                             const char *name)
 {
-    return { array, index, left, top, width, height, tabIndex, min, max, value, 0, "", Qt::AlignLeft,
-             name };
+    return {array, index, left,  top, width, height,        tabIndex,
+            min,   max,   value, 0,   "",    Qt::AlignLeft, name};
 }
 
 constexpr ControlLayout swatch(ControlArrayId array, qint16 index, int left, int top, int width,
                                int height, int tabIndex, ColorRef backColor, const char *name)
 {
-    return { array, index, left, top, width, height, tabIndex, 0, 0, 0, backColor, "", Qt::AlignLeft,
-             name };
+    return {array, index, left, top,       width, height,        tabIndex,
+            0,     0,     0,    backColor, "",    Qt::AlignLeft, name};
 }
 
 constexpr ControlLayout label(ControlArrayId array, qint16 index, int left, int top, int width,
