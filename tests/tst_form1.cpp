@@ -48,6 +48,7 @@ private slots:
     void missingElementsFail_data();
     void missingElementsFail();
     void window();
+    void startUpRaisesSixChanges();
     void startUpRunsTheNestedChanges();
     void stateAfterStartUp();
     void rgbPanel_data();
@@ -274,6 +275,49 @@ void tst_Form1::window()
     QVERIFY(!(flags & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
     QVERIFY(!form.windowTitle().isEmpty());
     QCOMPARE(form.windowIcon().availableSizes(), QList<QSize>({QSize(32, 32)}));
+}
+
+// Each assignment of Form_Load raises one Change, run before the next
+// assignment, reading the bars as they stand then; no Scroll, and nothing
+// from the black bar, which Load leaves alone.
+void tst_Form1::startUpRaisesSixChanges()
+{
+    Form1 form;
+    QStringList events;
+    const auto bars = form.findChildren<ScrollBar *>();
+    for (ScrollBar *bar : bars) {
+        const auto log = [&, bar](const char *event) {
+            QStringList values;
+            for (ScrollBar *each :
+                 {&form.ScrollRGB(0), &form.ScrollRGB(1), &form.ScrollRGB(2), &form.ScrollCMYK(0),
+                  &form.ScrollCMYK(1), &form.ScrollCMYK(2), &form.ScrollCMYK(3)})
+                values << QString::number(each->Value());
+            events << bar->objectName() + QLatin1Char(' ') + QLatin1String(event) + QLatin1Char(' ')
+                    + values.join(QLatin1Char(' '));
+        };
+        const auto change = bar->setChangeHandler({});
+        bar->setChangeHandler([=] {
+            log("Change");
+            change();
+        });
+        const auto scroll = bar->setScrollHandler({});
+        bar->setScrollHandler([=] {
+            log("Scroll");
+            scroll();
+        });
+    }
+    form.show();
+
+    // red green blue cyan magenta yellow black, as each handler reads them
+    QCOMPARE(events,
+             QStringList({
+                 "ScrollRGB(0) Change 255 0 0 254 254 254 0",
+                 "ScrollRGB(1) Change 255 255 0 254 254 254 0",
+                 "ScrollRGB(2) Change 255 255 255 254 254 254 0",
+                 "ScrollCMYK(0) Change 255 255 255 0 254 254 0",
+                 "ScrollCMYK(1) Change 255 255 255 0 0 254 0",
+                 "ScrollCMYK(2) Change 255 255 255 0 0 0 0",
+             }));
 }
 
 void tst_Form1::startUpRunsTheNestedChanges()
