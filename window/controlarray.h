@@ -37,7 +37,6 @@ public:
 
     auto begin() const { return m_elements.begin(); }
     auto end() const { return m_elements.end(); }
-    auto size() const { return m_elements.size(); }
 
 private:
     const char *m_name;
