@@ -20,11 +20,10 @@ public:
     }
 };
 
-QAccessibleInterface *labelAccessible(const QString &className, QObject *object)
+QAccessibleInterface *labelAccessible(const QString &, QObject *object)
 {
-    if (className == QLatin1String("Label") && object->isWidgetType())
-        return new LabelAccessible(static_cast<Label *>(object));
-    return nullptr;
+    auto *label = qobject_cast<Label *>(object);
+    return label ? new LabelAccessible(label) : nullptr;
 }
 
 } // namespace
@@ -32,10 +31,8 @@ QAccessibleInterface *labelAccessible(const QString &className, QObject *object)
 Label::Label(const QString &caption, Qt::Alignment alignment, QWidget *parent)
     : QWidget(parent), m_caption(caption), m_alignment(alignment | Qt::AlignTop)
 {
-    [[maybe_unused]] static const bool accessible = [] {
-        QAccessible::installFactory(labelAccessible);
-        return true;
-    }();
+    // Installing it again, for each further label, changes nothing.
+    QAccessible::installFactory(labelAccessible);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(captionFont());
     QPalette white = palette();
