@@ -10,8 +10,12 @@ need_packages() {
     local sudo=()
     ((EUID == 0)) || sudo=(sudo)
     echo "Installing ${missing[*]}"
-    "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # Waits for another apt or dpkg run (an unattended upgrade, say) to end
+    # rather than failing on its lock.
+    local wait=(-o DPkg::Lock::Timeout=600)
+    "${sudo[@]}" apt-get "${wait[@]}" update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -q \
+        --no-install-recommends "${missing[@]}"
 }
 
 build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation)
