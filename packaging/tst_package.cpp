@@ -97,7 +97,8 @@ private slots:
     void validators();
     void desktopEntryNamesInstalledFiles();
     void themeIconIsWindowIcon();
-    void metainfoRelease();
+    void releaseInMetainfoAndChangelog();
+    void licenceInMetainfoAndCopyright();
     void debControl_data();
     void debControl();
     void packageNoteInProgram_data();
@@ -143,7 +144,10 @@ void tst_Package::installedFiles_data()
     const QStringList files = {
         QStringLiteral("bin/colour-explorer"),
         QStringLiteral("share/applications/%1.desktop").arg(applicationId),
+        QStringLiteral("share/doc/colour-explorer/changelog.gz"),
+        QStringLiteral("share/doc/colour-explorer/copyright"),
         QStringLiteral("share/icons/hicolor/32x32/apps/%1.png").arg(applicationId),
+        QStringLiteral("share/man/man1/colour-explorer.1.gz"),
         QStringLiteral("share/metainfo/%1.metainfo.xml").arg(applicationId),
     };
     QStringList underUsr;
@@ -166,30 +170,44 @@ void tst_Package::validators_data()
 {
     QTest::addColumn<QString>("validator");
     QTest::addColumn<QStringList>("arguments");
+    // Some validators pass a file with warnings; those must say nothing.
+    QTest::addColumn<bool>("silentWhenClean");
 
     const QString desktop
         = prefix + QStringLiteral("/share/applications/%1.desktop").arg(applicationId);
     const QString metainfo
         = prefix + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(applicationId);
+    const QString manualPage = prefix + QStringLiteral("/share/man/man1/colour-explorer.1.gz");
+    const QString pedantic = QStringLiteral("--pedantic");
     const QString noNet = QStringLiteral("--no-net");
     QTest::newRow("desktop entry")
-        << QStringLiteral("desktop-file-validate") << QStringList {desktop};
+        << QStringLiteral("desktop-file-validate") << QStringList {desktop} << true;
     QTest::newRow("metainfo") << QStringLiteral("appstreamcli")
-                              << QStringList {QStringLiteral("validate"), noNet, metainfo};
+                              << QStringList {QStringLiteral("validate"), pedantic, noNet, metainfo}
+                              << false;
     QTest::newRow("metainfo with the desktop entry it launches")
         << QStringLiteral("appstreamcli")
-        << QStringList {QStringLiteral("validate-tree"), noNet, prefix};
+        << QStringList {QStringLiteral("validate-tree"), pedantic, noNet, prefix} << false;
+    QTest::newRow("manual page") << QStringLiteral("mandoc")
+                                 << QStringList {QStringLiteral("-T"), QStringLiteral("lint"),
+                                                 QStringLiteral("-W"), QStringLiteral("style"),
+                                                 manualPage}
+                                 << true;
+    // Lintian's informational tags are advice, not faults, and stay unshown.
+    QTest::newRow(".deb, by Debian's package checker")
+        << QStringLiteral("lintian")
+        << QStringList {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb} << false;
 }
 
 void tst_Package::validators()
 {
     QFETCH(QString, validator);
     QFETCH(QStringList, arguments);
+    QFETCH(bool, silentWhenClean);
 
     const Finished validation = run(validator, arguments);
     QVERIFY2(validation.exitCode == 0, qPrintable(validation.output));
-    // desktop-file-validate passes an entry with warnings; none is wanted.
-    if (validator == QStringLiteral("desktop-file-validate"))
+    if (silentWhenClean)
         QVERIFY2(validation.output.isEmpty(), qPrintable(validation.output));
 }
 
@@ -214,18 +232,72 @@ void tst_Package::themeIconIsWindowIcon()
              window.convertToFormat(QImage::Format_ARGB32));
 }
 
-void tst_Package::metainfoRelease()
+void tst_Package::releaseInMetainfoAndChangelog()
 {
-    QFile file(prefix + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(applicationId));
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    QFile metainfo(prefix + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(applicationId));
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
     QStringList releases;
-    QXmlStreamReader xml(&file);
+    QDate releaseDate;
+    QXmlStreamReader xml(&metainfo);
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"release")
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"release") {
             releases << xml.attributes().value(QStringLiteral("version")).toString();
+            releaseDate = QDate::fromString(
+                xml.attributes().value(QStringLiteral("date")).toString(), Qt::ISODate);
+        }
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QCOMPARE(releases, QStringList {version});
+
+    // The newest entry of the changelog that the package ships names the
+    // same release on the same day.
+    const Finished changelog
+        = run(QStringLiteral("gzip"),
+              {QStringLiteral("-dc"),
+               debRoot + QStringLiteral("/usr/share/doc/colour-explorer/changelog.gz")});
+    QCOMPARE(changelog.exitCode, 0);
+    QFile plain(scratch.filePath(QStringLiteral("changelog")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write(changelog.output.toUtf8());
+    plain.close();
+    const auto newest = [&](const char *field) {
+        return run(QStringLiteral("dpkg-parsechangelog"),
+                   {QStringLiteral("-l"), plain.fileName(), QStringLiteral("--show-field"),
+                    QLatin1String(field)})
+            .output.trimmed();
+    };
+    QCOMPARE(newest("Version"), version);
+    QCOMPARE(QDateTime::fromString(newest("Date"), Qt::RFC2822Date).date(), releaseDate);
+}
+
+void tst_Package::licenceInMetainfoAndCopyright()
+{
+    QFile metainfo(prefix + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(applicationId));
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&metainfo);
+    while (!(xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"project_license")
+           && !xml.atEnd()) { }
+    QCOMPARE(xml.readElementText(), QStringLiteral("MIT"));
+
+    // Debian's copyright format calls the MIT licence Expat, and holds its
+    // text indented, with " ." for an empty line.
+    QFile copyright(debRoot + QStringLiteral("/usr/share/doc/colour-explorer/copyright"));
+    QVERIFY(copyright.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList licenceText;
+    bool inLicence = false;
+    for (const QString &line : QString::fromUtf8(copyright.readAll()).split(u'\n')) {
+        if (line == QStringLiteral("License: Expat"))
+            inLicence = true;
+        else if (inLicence && line.startsWith(u' '))
+            licenceText << (line == QStringLiteral(" .") ? QString() : line.mid(1));
+        else
+            inLicence = false;
+    }
+    QFile licence(QStringLiteral(LICENCE_FILE));
+    QVERIFY(licence.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(licence.readAll());
+    QCOMPARE(licenceText.join(u'\n'),
+             text.mid(text.indexOf(QStringLiteral("Permission"))).trimmed());
 }
 
 void tst_Package::debControl_data()
