@@ -73,6 +73,15 @@ Form1::Form1(QWidget *parent)
         bar->setScrollHandler([this, Index] { ScrollCMYK_Scroll(Index); });
     }
 
+    // A screen reader's percentage for a bar follows its Value, which on the
+    // cyan, magenta and yellow bars runs opposite to the ink: each ink bar is
+    // described by its ink's share as the window shows it ("100% ink").
+    for (const auto &[index, bar] : ScrollCMYK) {
+        connect(&LabelCMYK(index), &Label::captionChanged, bar, [bar](const QString &caption) {
+            bar->setAccessibleDescription(caption + QStringLiteral(" ink"));
+        });
+    }
+
     const QRect area = screen()->availableGeometry();
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
