@@ -72,6 +72,7 @@ class Window:
                      Bar("Black", 0, 255, 0)]
         self.focus = 0
         self.ink_moved = False
+        self.announced = None
 
     def bar(self, name=None):
         if name is None:
@@ -128,7 +129,10 @@ def script():
 
     def press(key):
         bar = window.bar()
+        before = bar.value
         bar.press(key)
+        assert bar.value not in (before, window.announced), f"{key} on {bar.name} goes unheard"
+        window.announced = bar.value
         window.ink_moved |= bar.ink() is not None
         steps.append((f"{key} on {bar.name}", key, [str(bar.value)], bar_braille(bar)))
 
@@ -144,9 +148,10 @@ def script():
 
     # Orca 43 keeps the last value it announced for any control and says
     # nothing when a bar's value changes to that same number, even on another
-    # bar. Each key here therefore lands on a value other than the one the
-    # key before it gave. Where-am-I never directly follows another command
-    # on KP_Enter, which Orca would take for a double press.
+    # bar; a key that leaves the value as it is says nothing either. Each key
+    # here therefore lands on a value other than the one the key before it
+    # gave (press() checks it). Where-am-I never directly follows another
+    # command on KP_Enter, which Orca would take for a double press.
     for key in ("Left", "Left", "Right", "Page_Down", "Home", "End", "Left"):
         press(key)
     where_am_i()
