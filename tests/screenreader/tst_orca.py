@@ -155,7 +155,7 @@ def script():
     for key in ("Left", "Left", "Right", "Page_Down", "Home", "End", "Left"):
         press(key)
     where_am_i()
-    for _ in ("Green", "Blue", "Yellow", "Magenta"):
+    for _ in range(4):  # Green, Blue, Yellow, Magenta
         tab()
         where_am_i()
     tab()
