@@ -19,6 +19,8 @@ private slots:
     void valueSetByScreenReader_data();
     void valueSetByScreenReader();
     void valueSetByScreenReaderRefreshesItsPanel();
+    void inkBarsAreDescribedByTheirCaptions_data();
+    void inkBarsAreDescribedByTheirCaptions();
     void swatches_data();
     void swatches();
     void labelsAreNamedByTheirCaptions();
@@ -53,17 +55,19 @@ void tst_Accessibility::bars_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<int>("min");
     QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("description");
 
     // After start-up. The cyan, magenta and yellow thumbs stand at the right
-    // end, where Value is 0 and Qt's own position is 255.
+    // end, where Value is 0 and Qt's own position is 255. Every range runs
+    // lowest first, as screen readers compute a percentage from it.
     // clang-format off
-    QTest::newRow("red") << "ScrollRGB(0)" << "Red" << 255 << 0 << 255;
-    QTest::newRow("green") << "ScrollRGB(1)" << "Green" << 255 << 0 << 255;
-    QTest::newRow("blue") << "ScrollRGB(2)" << "Blue" << 255 << 0 << 255;
-    QTest::newRow("cyan") << "ScrollCMYK(0)" << "Cyan" << 0 << 255 << 0;
-    QTest::newRow("magenta") << "ScrollCMYK(1)" << "Magenta" << 0 << 255 << 0;
-    QTest::newRow("yellow") << "ScrollCMYK(2)" << "Yellow" << 0 << 255 << 0;
-    QTest::newRow("black") << "ScrollCMYK(3)" << "Black" << 0 << 0 << 255;
+    QTest::newRow("red") << "ScrollRGB(0)" << "Red" << 255 << 0 << 255 << "";
+    QTest::newRow("green") << "ScrollRGB(1)" << "Green" << 255 << 0 << 255 << "";
+    QTest::newRow("blue") << "ScrollRGB(2)" << "Blue" << 255 << 0 << 255 << "";
+    QTest::newRow("cyan") << "ScrollCMYK(0)" << "Cyan" << 0 << 0 << 255 << "100% ink";
+    QTest::newRow("magenta") << "ScrollCMYK(1)" << "Magenta" << 0 << 0 << 255 << "100% ink";
+    QTest::newRow("yellow") << "ScrollCMYK(2)" << "Yellow" << 0 << 0 << 255 << "100% ink";
+    QTest::newRow("black") << "ScrollCMYK(3)" << "Black" << 0 << 0 << 255 << "0% ink";
     // clang-format on
 }
 
@@ -74,6 +78,7 @@ void tst_Accessibility::bars()
     QFETCH(int, value);
     QFETCH(int, min);
     QFETCH(int, max);
+    QFETCH(QString, description);
 
     Form1 form;
     form.show();
@@ -87,6 +92,7 @@ void tst_Accessibility::bars()
     QCOMPARE(range->minimumValue().toInt(), min);
     QCOMPARE(range->maximumValue().toInt(), max);
     QCOMPARE(range->minimumStepSize().toInt(), 1);
+    QCOMPARE(bar->text(QAccessible::Description), description);
 }
 
 void tst_Accessibility::valueSetByScreenReader_data()
@@ -146,23 +152,57 @@ void tst_Accessibility::valueSetByScreenReaderRefreshesItsPanel()
     QCOMPARE(form.LabelRGB(4).Caption(), QStringLiteral("FF   FF   FF "));
 }
 
+void tst_Accessibility::inkBarsAreDescribedByTheirCaptions_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("description");
+
+    // Near both ends, where cyan, magenta and yellow round their ink up and
+    // black rounds it down, and in between.
+    // clang-format off
+    QTest::newRow("cyan at 254") << 0 << 254 << "1% ink";
+    QTest::newRow("cyan at 128") << 0 << 128 << "50% ink";
+    QTest::newRow("magenta at 1") << 1 << 1 << "100% ink";
+    QTest::newRow("yellow at 3") << 2 << 3 << "99% ink";
+    QTest::newRow("black at 1") << 3 << 1 << "0% ink";
+    QTest::newRow("black at 254") << 3 << 254 << "99% ink";
+    // clang-format on
+}
+
+// A screen reader on an ink bar hears the ink's share that the window shows
+// under its swatch, whichever way the bar's Value runs.
+void tst_Accessibility::inkBarsAreDescribedByTheirCaptions()
+{
+    QFETCH(int, index);
+    QFETCH(int, value);
+    QFETCH(QString, description);
+
+    Form1 form;
+    form.show();
+    ScrollBar &bar = form.ScrollCMYK(qint16(index));
+    accessible(&bar)->valueInterface()->setCurrentValue(value);
+
+    QCOMPARE(bar.Value(), qint16(value));
+    QCOMPARE(accessible(&bar)->text(QAccessible::Description), description);
+}
+
 void tst_Accessibility::swatches_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("description");
 
     // With red at 100 and magenta at 128, the other bars as start-up left them.
     // clang-format off
-    QTest::newRow("red channel") << "RGBpic(0)" << "Red channel" << "100, 0, 0";
-    QTest::newRow("green channel") << "RGBpic(1)" << "Green channel" << "0, 255, 0";
-    QTest::newRow("blue channel") << "RGBpic(2)" << "Blue channel" << "0, 0, 255";
-    QTest::newRow("RGB colour") << "RGBpic(3)" << "RGB colour" << "100, 255, 255";
-    QTest::newRow("cyan ink") << "CMYKpic(0)" << "Cyan ink" << "0, 255, 255";
-    QTest::newRow("magenta ink") << "CMYKpic(1)" << "Magenta ink" << "255, 128, 255";
-    QTest::newRow("yellow ink") << "CMYKpic(2)" << "Yellow ink" << "255, 255, 0";
-    QTest::newRow("black ink") << "CMYKpic(3)" << "Black ink" << "0, 0, 0";
-    QTest::newRow("CMYK colour") << "CMYKpic(4)" << "CMYK colour" << "50, 178, 50";
+    QTest::newRow("red channel") << "RGBpic(0)" << "Red channel 100, 0, 0";
+    QTest::newRow("green channel") << "RGBpic(1)" << "Green channel 0, 255, 0";
+    QTest::newRow("blue channel") << "RGBpic(2)" << "Blue channel 0, 0, 255";
+    QTest::newRow("RGB colour") << "RGBpic(3)" << "RGB colour 100, 255, 255";
+    QTest::newRow("cyan ink") << "CMYKpic(0)" << "Cyan ink 0, 255, 255";
+    QTest::newRow("magenta ink") << "CMYKpic(1)" << "Magenta ink 255, 128, 255";
+    QTest::newRow("yellow ink") << "CMYKpic(2)" << "Yellow ink 255, 255, 0";
+    QTest::newRow("black ink") << "CMYKpic(3)" << "Black ink 0, 0, 0";
+    QTest::newRow("CMYK colour") << "CMYKpic(4)" << "CMYK colour 50, 178, 50";
     // clang-format on
 }
 
@@ -170,7 +210,6 @@ void tst_Accessibility::swatches()
 {
     QFETCH(QString, control);
     QFETCH(QString, name);
-    QFETCH(QString, description);
 
     Form1 form;
     form.show();
@@ -180,7 +219,6 @@ void tst_Accessibility::swatches()
 
     QCOMPARE(swatch->role(), QAccessible::Graphic);
     QCOMPARE(swatch->text(QAccessible::Name), name);
-    QCOMPARE(swatch->text(QAccessible::Description), description);
 }
 
 void tst_Accessibility::labelsAreNamedByTheirCaptions()

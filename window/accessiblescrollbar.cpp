@@ -48,12 +48,12 @@ void AccessibleScrollBar::setCurrentValue(const QVariant &value)
 
 QVariant AccessibleScrollBar::maximumValue() const
 {
-    return int(bar()->Max());
+    return int(std::max(bar()->Min(), bar()->Max()));
 }
 
 QVariant AccessibleScrollBar::minimumValue() const
 {
-    return int(bar()->Min());
+    return int(std::min(bar()->Min(), bar()->Max()));
 }
 
 QVariant AccessibleScrollBar::minimumStepSize() const

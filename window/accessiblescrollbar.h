@@ -4,9 +4,11 @@
 
 class ScrollBar;
 
-// A bar as assistive technology sees it: a scroll bar whose value, minimum
-// and maximum are its Value, Min and Max, where Qt's own interface would give
-// the thumb's position from 0 (which runs the other way on a falling bar).
+// A bar as assistive technology sees it: a scroll bar whose value is its
+// Value, where Qt's own interface would give the thumb's position from 0
+// (which runs the other way on a falling bar). Its range runs lowest first,
+// whichever end is the left one: screen readers speak the value as a share of
+// maximum minus minimum, which a falling range made negative.
 // A value set through it is a move by the user and raises Change. It sends no
 // events of its own: QAbstractSlider announces each move, with the thumb's
 // position as its value, but the platform's bridge passes on only that the

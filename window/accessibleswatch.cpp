@@ -13,8 +13,12 @@ QAccessibleInterface *AccessibleSwatch::create(const QString &, QObject *object)
 
 QString AccessibleSwatch::text(QAccessible::Text text) const
 {
-    if (text != QAccessible::Description)
+    if (text != QAccessible::Name)
         return QAccessibleWidget::text(text);
     const ColorRef color = static_cast<Swatch *>(widget())->BackColor();
-    return QStringLiteral("%1, %2, %3").arg(redOf(color)).arg(greenOf(color)).arg(blueOf(color));
+    return QStringLiteral("%1 %2, %3, %4")
+        .arg(widget()->accessibleName())
+        .arg(redOf(color))
+        .arg(greenOf(color))
+        .arg(blueOf(color));
 }

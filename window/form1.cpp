@@ -62,6 +62,15 @@ Form1::Form1(QWidget *parent)
     for (const ControlLayout *layout : byTabIndex)
         place(*layout);
 
+    // A screen reader's percentage for a bar follows its Value, which on the
+    // cyan, magenta and yellow bars runs opposite to the ink: each ink bar is
+    // described by its ink's share as the window shows it ("100% ink").
+    for (const auto &[index, bar] : ScrollCMYK) {
+        connect(&LabelCMYK(index), &Label::captionChanged, bar, [bar](const QString &caption) {
+            bar->setAccessibleDescription(caption + QStringLiteral(" ink"));
+        });
+    }
+
     for (const auto &[index, bar] : ScrollRGB) {
         const qint16 Index = index;
         bar->setChangeHandler([this, Index] { ScrollRGB_Change(Index); });

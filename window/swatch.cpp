@@ -37,10 +37,10 @@ void Swatch::repaintIfChanged()
         return;
     m_shown = m_backColor;
     update();
-    // The colour is also the swatch's accessible description. Asking whether
+    // The colour is also part of the swatch's accessible name. Asking whether
     // anyone listens keeps a drag from building an interface for nothing.
     if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
     }
 }

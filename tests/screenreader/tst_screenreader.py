@@ -3,8 +3,9 @@
 
 Runs inside a D-Bus session on an X server of its own (session.sh). Starts the
 program given with Qt's accessibility bridge on, finds its window, its seven
-bars with their values and ranges, its swatches and every caption; then sets
-a bar's value as a screen reader would and reads back what that refreshed.
+bars with their values, ranges and descriptions, its swatches and every
+caption; then sets a bar's value as a screen reader would and reads back what
+that refreshed.
 """
 
 import os
@@ -17,26 +18,27 @@ from gi.repository import GLib
 
 TIMEOUT_SECONDS = 30
 
-# In TabIndex order, which is also the order of the window's children.
+# In TabIndex order, which is also the order of the window's children: name,
+# value, minimum, maximum and description. Every range runs lowest first.
 BARS_AFTER_START = [
-    ("Red", 255, 0, 255),
-    ("Green", 255, 0, 255),
-    ("Blue", 255, 0, 255),
-    ("Yellow", 0, 255, 0),
-    ("Magenta", 0, 255, 0),
-    ("Cyan", 0, 255, 0),
-    ("Black", 0, 0, 255),
+    ("Red", 255, 0, 255, ""),
+    ("Green", 255, 0, 255, ""),
+    ("Blue", 255, 0, 255, ""),
+    ("Yellow", 0, 0, 255, "100% ink"),
+    ("Magenta", 0, 0, 255, "100% ink"),
+    ("Cyan", 0, 0, 255, "100% ink"),
+    ("Black", 0, 0, 255, "0% ink"),
 ]
 SWATCHES_AFTER_START = [
-    ("Red channel", "255, 0, 0"),
-    ("Green channel", "0, 255, 0"),
-    ("Blue channel", "0, 0, 255"),
-    ("RGB colour", "255, 255, 255"),
-    ("Black ink", "0, 0, 0"),
-    ("Yellow ink", "255, 255, 0"),
-    ("Magenta ink", "255, 0, 255"),
-    ("Cyan ink", "0, 255, 255"),
-    ("CMYK colour", "50, 50, 50"),
+    "Red channel 255, 0, 0",
+    "Green channel 0, 255, 0",
+    "Blue channel 0, 0, 255",
+    "RGB colour 255, 255, 255",
+    "Black ink 0, 0, 0",
+    "Yellow ink 255, 255, 0",
+    "Magenta ink 255, 0, 255",
+    "Cyan ink 0, 255, 255",
+    "CMYK colour 50, 50, 50",
 ]
 CAPTIONS_AFTER_START = [
     "255", "255", "255", "RGB: 255 255 255 ", "FF   FF   FF ",
@@ -90,19 +92,19 @@ def bars(window):
     for bar in children(window, pyatspi.ROLE_SCROLL_BAR):
         value = bar.queryValue()
         result.append((bar.name, round(value.currentValue), round(value.minimumValue),
-                       round(value.maximumValue)))
+                       round(value.maximumValue), bar.description))
     return result
 
 
 def swatches(window):
-    return [(swatch.name, swatch.description) for swatch in children(window, pyatspi.ROLE_IMAGE)]
+    return [swatch.name for swatch in children(window, pyatspi.ROLE_IMAGE)]
 
 
 def captions(window):
     return [label.name for label in children(window, pyatspi.ROLE_LABEL)]
 
 
-def check(program, announced, described):
+def check(program, announced, renamed):
     window = wait_for("the window", lambda: find_window(program))
     expect("bars after start-up", bars(window), BARS_AFTER_START)
     expect("swatches after start-up", swatches(window), SWATCHES_AFTER_START)
@@ -112,17 +114,17 @@ def check(program, announced, described):
     magenta.queryValue().currentValue = 128
 
     expect("bars after magenta is set to 128", bars(window),
-           replaced(BARS_AFTER_START, {4: ("Magenta", 128, 255, 0)}))
+           replaced(BARS_AFTER_START, {4: ("Magenta", 128, 0, 255, "50% ink")}))
     # The CMYK panel's value line (13) and magenta percentage (15) change; the
     # RGB panel keeps every caption.
     expect("captions after magenta is set to 128", captions(window),
            replaced(CAPTIONS_AFTER_START, {13: "50  -78  50  -50", 15: "50%"}))
     expect("swatches after magenta is set to 128", swatches(window),
            replaced(SWATCHES_AFTER_START,
-                    {6: ("Magenta ink", "255, 128, 255"), 8: ("CMYK colour", "50, 178, 50")}))
+                    {6: "Magenta ink 255, 128, 255", 8: "CMYK colour 50, 178, 50"}))
     wait_for("the announcement of the magenta value", lambda: ("Magenta", 128.0) in announced)
     wait_for("the announcement of the magenta ink colour",
-             lambda: ("Magenta ink", "255, 128, 255") in described)
+             lambda: "Magenta ink 255, 128, 255" in renamed)
     print("PASS: the new value and colours were announced")
 
 
@@ -133,15 +135,15 @@ def main():
     pyatspi.Registry.registerEventListener(
         lambda event: announced.append((event.source.name, event.source.queryValue().currentValue)),
         "object:property-change:accessible-value")
-    described = []
+    renamed = []
     pyatspi.Registry.registerEventListener(
-        lambda event: described.append((event.source.name, event.source.description)),
-        "object:property-change:accessible-description")
+        lambda event: renamed.append(event.source.name),
+        "object:property-change:accessible-name")
 
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     program = subprocess.Popen([sys.argv[1]], env=environment)
     try:
-        check(program, announced, described)
+        check(program, announced, renamed)
     finally:
         program.terminate()
         try:
