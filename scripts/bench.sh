@@ -21,7 +21,7 @@ on_xvfb() {
     xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -nolisten tcp" "$@"
 }
 
-on_xvfb "$bench/startup" 11 build/bench/colour-explorer "$bench/floorwindow"
+on_xvfb "$bench/startup" 21 build/bench/colour-explorer "$bench/floorwindow"
 echo
 QT_QPA_PLATFORM=offscreen "$bench/dragcost" time 5 10000
 on_xvfb "$bench/dragcost" time 5 10000
