@@ -12,7 +12,7 @@
 // are the program's alone and that it would give back on exit: anonymous
 // memory and dirtied copies of file pages).
 //
-//     startup RUNS PROGRAM FLOOR_PROGRAM
+//     startup PAIRS PROGRAM FLOOR_PROGRAM
 
 #include "stats.h"
 
