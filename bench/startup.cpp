@@ -1,17 +1,25 @@
 // Start-up and memory of two programs, measured from outside them on the X
 // display in DISPLAY (an Xvfb with no window manager): the time from exec
 // until the program's window is mapped and every pixel of it has been painted
-// once, and the program's resident memory one second later. Runs the two
-// programs alternately, then prints each one's median with its range and the
-// ratio and difference of the two, pair by pair.
+// once, and the program's memory one second later. Runs the two programs
+// alternately, then prints each one's median with its range and the ratio and
+// difference of the two, pair by pair.
 //
-//     startup RUNS PROGRAM FLOOR_PROGRAM
+// Memory is read three ways from /proc/PID/smaps_rollup: resident (every page
+// the program maps, shared or not), proportional (each shared page divided
+// among the processes that map it, so a library page that other Qt programs
+// on the desktop already use costs a fraction), and private (the pages that
+// are the program's alone and that it would give back on exit: anonymous
+// memory and dirtied copies of file pages).
+//
+//     startup PAIRS PROGRAM FLOOR_PROGRAM
 
 #include "stats.h"
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,20 +41,35 @@ double secondsNow()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-long residentKiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:"))
-            return std::stol(line.substr(6));
-    }
-    return -1;
-}
-
 [[noreturn]] void fail(const char *why)
 {
     std::fprintf(stderr, "startup: %s\n", why);
     std::exit(1);
+}
+
+struct Memory
+{
+    double residentMiB = 0;
+    double proportionalMiB = 0;
+    double privateMiB = 0;
+};
+
+Memory memoryOf(pid_t pid)
+{
+    std::map<std::string, long> kiB;
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);) {
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos && line.ends_with(" kB"))
+            kiB[line.substr(0, colon)] = std::stol(line.substr(colon + 1));
+    }
+    if (!kiB.contains("Rss"))
+        fail("cannot read the program's smaps_rollup");
+    // A dirtied copy of a file page counts as anonymous as well as private
+    // dirty, and so does every anonymous page of a process that has not
+    // forked, so the larger of the two is their union.
+    const long privateKiB = std::max(kiB["Anonymous"], kiB["Private_Dirty"]);
+    return {double(kiB["Rss"]) / 1024, double(kiB["Pss"]) / 1024, double(privateKiB) / 1024};
 }
 
 // The pixels of one window that its damage has covered so far.
@@ -82,8 +105,8 @@ struct WindowCoverage
 
 struct Measurement
 {
-    double paintedMs;
-    double residentMiB;
+    double paintedMs = 0;
+    Memory memory;
 };
 
 class Display
@@ -149,7 +172,7 @@ public:
         }
         const timespec second {1, 0};
         nanosleep(&second, nullptr);
-        const long resident = residentKiB(pid);
+        const Memory memory = memoryOf(pid);
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         for (xcb_damage_damage_t damage : damages)
@@ -158,7 +181,7 @@ public:
         free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
             free(event);
-        return {(painted - start) * 1000, double(resident) / 1024};
+        return {(painted - start) * 1000, memory};
     }
 
 private:
@@ -167,46 +190,82 @@ private:
     int m_damageEvent = 0;
 };
 
+// One figure of each run of both programs.
+struct Series
+{
+    std::vector<double> program, floor;
+
+    void add(double ofProgram, double ofFloor)
+    {
+        program.push_back(ofProgram);
+        floor.push_back(ofFloor);
+    }
+    std::vector<double> ratios() const
+    {
+        std::vector<double> pairs;
+        for (std::size_t run = 0; run < program.size(); ++run)
+            pairs.push_back(program[run] / floor[run]);
+        return pairs;
+    }
+    std::vector<double> differences() const
+    {
+        std::vector<double> pairs;
+        for (std::size_t run = 0; run < program.size(); ++run)
+            pairs.push_back(program[run] - floor[run]);
+        return pairs;
+    }
+};
+
+void printMemory(const char *what, const Series &series)
+{
+    std::printf("  %s\n", what);
+    printSpread("  colour-explorer", spreadOf(series.program), "MiB", 1);
+    printSpread("  floor window", spreadOf(series.floor), "MiB", 1);
+    printSpread("  difference, pair by pair", spreadOf(series.differences()), "MiB", 1);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc != 4)
-        fail("usage: startup RUNS PROGRAM FLOOR_PROGRAM");
-    const int runs = std::atoi(argv[1]);
+        fail("usage: startup PAIRS PROGRAM FLOOR_PROGRAM");
+    const int pairs = std::atoi(argv[1]);
     // A program that fails to start must not hang the benchmark.
-    alarm(unsigned(runs) * 2 * 30);
+    alarm(unsigned(pairs) * 2 * 30);
 
     Display display;
-    std::vector<double> paintedMs, floorPaintedMs, ratios, residentMiB, floorResidentMiB, extraMiB;
-    for (int run = 0; run < runs; ++run) {
+    Series painted, resident, proportional, unshared;
+    for (int pair = 0; pair < pairs; ++pair) {
         // Alternate which of the pair goes first, so that neither always
         // finds the caches the other one warmed.
-        const bool programFirst = run % 2 == 0;
-        Measurement program {}, floor {};
+        const bool programFirst = pair % 2 == 0;
+        Measurement program, floor;
         if (programFirst)
             program = display.measure(argv[2]);
         floor = display.measure(argv[3]);
         if (!programFirst)
             program = display.measure(argv[2]);
-        paintedMs.push_back(program.paintedMs);
-        floorPaintedMs.push_back(floor.paintedMs);
-        ratios.push_back(program.paintedMs / floor.paintedMs);
-        residentMiB.push_back(program.residentMiB);
-        floorResidentMiB.push_back(floor.residentMiB);
-        extraMiB.push_back(program.residentMiB - floor.residentMiB);
+        painted.add(program.paintedMs, floor.paintedMs);
+        resident.add(program.memory.residentMiB, floor.memory.residentMiB);
+        proportional.add(program.memory.proportionalMiB, floor.memory.proportionalMiB);
+        unshared.add(program.memory.privateMiB, floor.memory.privateMiB);
     }
 
-    const Spread ratio = spreadOf(ratios), extra = spreadOf(extraMiB);
-    std::printf("Start-up, exec to first frame painted: median [range] of %d runs each\n", runs);
-    printSpread("colour-explorer", spreadOf(paintedMs), "ms", 1);
-    printSpread("floor window", spreadOf(floorPaintedMs), "ms", 1);
+    const Spread ratio = spreadOf(painted.ratios());
+    std::printf("Start-up, exec to first frame painted: median [range] of %d alternating pairs\n",
+                pairs);
+    printSpread("colour-explorer", spreadOf(painted.program), "ms", 1);
+    printSpread("floor window", spreadOf(painted.floor), "ms", 1);
     printSpread("ratio, pair by pair", ratio, "x ", 2);
-    std::printf("Resident memory one second after the first frame\n");
-    printSpread("colour-explorer", spreadOf(residentMiB), "MiB", 1);
-    printSpread("floor window", spreadOf(floorResidentMiB), "MiB", 1);
-    printSpread("difference, pair by pair", extra, "MiB", 1);
-    printTarget("start-up <= 1.10x the floor window", ratio.median <= 1.10);
-    printTarget("resident memory <= the floor window + 3 MiB", extra.median <= 3.0);
+    std::printf("Memory one second after the first frame (smaps_rollup)\n");
+    printMemory("resident (RSS)", resident);
+    printMemory("proportional (PSS)", proportional);
+    printMemory("private (anonymous and private dirty)", unshared);
+    printTarget("start-up <= 1.05x the floor window", ratio.median <= 1.05);
+    printTarget("private memory <= the floor window + 1 MiB",
+                spreadOf(unshared.differences()).median <= 1.0);
+    printTarget("resident memory <= the floor window + 3 MiB",
+                spreadOf(resident.differences()).median <= 3.0);
     return 0;
 }

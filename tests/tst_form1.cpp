@@ -2,6 +2,8 @@
 #include "oracle.h"
 #include "outputlog.h"
 
+#include "colour-explorer.xpm"
+
 #include <QTest>
 
 using namespace formdriver;
@@ -275,6 +277,10 @@ void tst_Form1::window()
     QVERIFY(!(flags & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
     QVERIFY(!form.windowTitle().isEmpty());
     QCOMPARE(form.windowIcon().availableSizes(), QList<QSize>({QSize(32, 32)}));
+    // The icon is decoded when the program is compiled; Qt's own reading of
+    // the same XPM is the reference, pixel for pixel.
+    QCOMPARE(form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+             QImage(colour_explorer_xpm).convertToFormat(QImage::Format_ARGB32));
 }
 
 // Each assignment of Form_Load raises one Change, run before the next

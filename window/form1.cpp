@@ -2,11 +2,10 @@
 
 #include "label.h"
 #include "layout.h"
+#include "programicon.h"
 #include "scrollbar.h"
 #include "swatch.h"
 #include "uncaughterror.h"
-
-#include "colour-explorer.xpm"
 
 #include <QAccessibleWidget>
 #include <QGuiApplication>
@@ -47,7 +46,7 @@ Form1::Form1(QWidget *parent)
 {
     QAccessible::installFactory(accessibleWindow);
     setWindowTitle(QStringLiteral("Colour Explorer"));
-    setWindowIcon(QPixmap(colour_explorer_xpm));
+    setWindowIcon(programIcon());
     // The labels' white BackColor is fixed, so their text keeps the style's
     // own dark-on-light palette whatever the desktop's colour scheme.
     setPalette(style()->standardPalette());
