@@ -24,6 +24,9 @@ packaging_packages=(desktop-file-utils appstream dpkg-dev file binutils)
 accessibility_packages=(at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0)
 # The whole-program tests read the screen and close the window through libxcb.
 test_packages=(libxcb1-dev pkgconf)
+# The window under real window managers (kwin with its Breeze decoration; xfwm4
+# keeps its settings in xfconf, over D-Bus) and natively on a Wayland compositor.
+desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston qt6-wayland)
 # scripts/bench.sh only: the X client that watches for the first frame, and
 # the instruction counts.
 bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)

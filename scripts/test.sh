@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 need_packages "${build_packages[@]}" "${display_packages[@]}" "${packaging_packages[@]}" \
-    "${accessibility_packages[@]}" "${test_packages[@]}"
+    "${accessibility_packages[@]}" "${test_packages[@]}" "${desktop_packages[@]}"
 
 build_and_test() {
     local dir=$1

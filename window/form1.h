@@ -22,6 +22,10 @@ public:
 
     void setVisible(bool visible) override;
 
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
     // Every element exists for the window's whole life.
     ControlArray<ScrollBar> ScrollRGB {"ScrollRGB"};
     ControlArray<Swatch> RGBpic {"RGBpic"};
@@ -32,6 +36,7 @@ public:
 
 private:
     void place(const ControlLayout &layout);
+    void centreOnScreen(QSize outerSize);
     void Form_Load();
 
     // The panels: their handlers and refresh routines.
@@ -44,4 +49,5 @@ private:
     void RefreshCMYK();
 
     bool m_loaded = false;
+    bool m_frameCentred = false;
 };
