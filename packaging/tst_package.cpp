@@ -248,6 +248,8 @@ void tst_Package::debControl_data()
         << QStringLiteral(R"((^|, )libqt6widgets6 \(>= 6[.0-9]+\)(,|$))");
     QTest::newRow("depends on the C library as shlibdeps found it")
         << QStringLiteral("Depends") << QStringLiteral(R"((^|, )libc6 \(>= 2[.0-9]+\)(,|$))");
+    QTest::newRow("recommends Qt's Wayland plugin")
+        << QStringLiteral("Recommends") << QStringLiteral(R"((^|, )qt6-wayland(,|$))");
 }
 
 void tst_Package::debControl()

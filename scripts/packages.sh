@@ -24,9 +24,12 @@ packaging_packages=(desktop-file-utils appstream dpkg-dev file binutils)
 accessibility_packages=(at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0)
 # The whole-program tests read the screen and close the window through libxcb.
 test_packages=(libxcb1-dev pkgconf)
+# A native window in a Wayland session.
+wayland_packages=(qt6-wayland)
 # The window under real window managers (kwin with its Breeze decoration; xfwm4
-# keeps its settings in xfconf, over D-Bus) and natively on a Wayland compositor.
-desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston qt6-wayland)
+# keeps its settings in xfconf, over D-Bus) and on Wayland compositors.
+desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston sway
+    "${wayland_packages[@]}")
 # scripts/bench.sh only: the X client that watches for the first frame, and
 # the instruction counts.
 bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)
