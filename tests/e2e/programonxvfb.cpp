@@ -49,20 +49,20 @@ constexpr int dockHeight = 48;
 
 } // namespace
 
-ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor, const QStringList &windowManager)
+ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor, const WindowManager &windowManager)
 {
     endWithTest(m_xvfb);
     // Read from nowhere during the test, its messages must not fill a pipe.
     m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The server takes the first free display and writes its number to
     // standard output once it accepts clients.
-    m_xvfb.start(
-        QStringLiteral("Xvfb"),
-        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-         QStringLiteral("0"),
-         windowManager.isEmpty() ? QStringLiteral("2560x1600x24") : QStringLiteral("1920x1080x24"),
-         QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
-         QStringLiteral("tcp")});
+    m_xvfb.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"),
+                  windowManager.command.isEmpty() ? QStringLiteral("2560x1600x24")
+                                                  : QStringLiteral("1920x1080x24"),
+                  QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
     const QDeadlineTimer deadline(timeoutMs);
     while (!m_xvfb.canReadLine() && m_xvfb.waitForReadyRead(int(deadline.remainingTime()))) { }
     if (!m_xvfb.canReadLine()) {
@@ -84,7 +84,7 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor, const QStringList &wind
     m_toolEnvironment = environment;
     if (!scaleFactor.isEmpty())
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scaleFactor);
-    if (!windowManager.isEmpty() && !startWindowManager(windowManager))
+    if (!windowManager.command.isEmpty() && !startWindowManager(windowManager))
         return;
 
     endWithTest(m_program);
@@ -103,7 +103,8 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor, const QStringList &wind
 
 ProgramOnXvfb::~ProgramOnXvfb()
 {
-    for (QProcess *process : {&m_program, &m_windowManager}) {
+    // The bus goes last, so that nothing it started outlives it unnoticed.
+    for (QProcess *process : {&m_program, &m_windowManager, &m_sessionBus}) {
         if (process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
@@ -339,8 +340,9 @@ QStringList ProgramOnXvfb::states() const
 // bottom edge that reserves its height (_NET_WM_STRUT_PARTIAL), as a
 // desktop's task bar does. A window manager that has taken over the screen
 // publishes the work area left beside it.
-bool ProgramOnXvfb::startWindowManager(const QStringList &command)
+bool ProgramOnXvfb::startWindowManager(const WindowManager &windowManager)
 {
+    const QStringList &command = windowManager.command;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     const xcb_window_t dock = xcb_generate_id(m_connection);
     const int top = screen->height_in_pixels - dockHeight;
@@ -361,8 +363,30 @@ bool ProgramOnXvfb::startWindowManager(const QStringList &command)
     xcb_map_window(m_connection, dock);
     xcb_flush(m_connection);
 
+    QProcessEnvironment environment = m_toolEnvironment;
+    if (windowManager.needsSessionBus) {
+        // A bus of the session's own, which ends with it; GTK's accessibility
+        // bridge would start the accessibility bus on it, which nothing here
+        // needs.
+        endWithTest(m_sessionBus);
+        m_sessionBus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_sessionBus.start(QStringLiteral("dbus-daemon"),
+                           {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                            QStringLiteral("--print-address=1")});
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!m_sessionBus.canReadLine()
+               && m_sessionBus.waitForReadyRead(int(deadline.remainingTime()))) { }
+        if (!m_sessionBus.canReadLine()) {
+            qWarning("dbus-daemon did not start");
+            return false;
+        }
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QString::fromLatin1(m_sessionBus.readLine().trimmed()));
+        environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    }
+
     endWithTest(m_windowManager);
-    m_windowManager.setProcessEnvironment(m_toolEnvironment);
+    m_windowManager.setProcessEnvironment(environment);
     m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
     m_windowManager.start(command.first(), command.mid(1));

@@ -12,6 +12,14 @@
 
 struct xcb_connection_t;
 
+// A window manager for the session: the command that starts it, and whether
+// it needs a D-Bus session bus to start (one of the session's own).
+struct WindowManager
+{
+    QStringList command;
+    bool needsSessionBus = false;
+};
+
 // The program as a user starts it: a separate process on a virtual X server
 // of its own, seen and driven from outside: with xwininfo, xprop and
 // xdotool, and with a few requests of its own through libxcb where no
@@ -27,7 +35,8 @@ class ProgramOnXvfb
 {
 public:
     // An empty scale leaves Qt's scaling alone.
-    explicit ProgramOnXvfb(const QString &scaleFactor = {}, const QStringList &windowManager = {});
+    explicit ProgramOnXvfb(const QString &scaleFactor = {},
+                           const WindowManager &windowManager = {});
     ~ProgramOnXvfb();
     ProgramOnXvfb(const ProgramOnXvfb &) = delete;
     ProgramOnXvfb &operator=(const ProgramOnXvfb &) = delete;
@@ -70,7 +79,7 @@ public:
 
 private:
     std::optional<QByteArray> output(const QString &tool, const QStringList &arguments) const;
-    bool startWindowManager(const QStringList &command);
+    bool startWindowManager(const WindowManager &windowManager);
     unsigned atom(const char *name) const;
     QList<quint32> property(unsigned window, const char *name) const;
     QStringList atomNames(const QList<quint32> &atoms) const;
@@ -78,6 +87,7 @@ private:
 
     QString m_display;
     xcb_connection_t *m_connection = nullptr;
+    QProcess m_sessionBus;
     QProcess m_windowManager;
     QProcessEnvironment m_toolEnvironment;
     QString m_window;

@@ -1,6 +1,7 @@
 #include "expectedwindow.h"
 #include "programonxvfb.h"
 
+#include <QMap>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -29,22 +30,17 @@ private:
 
 namespace {
 
-struct WindowManager
-{
-    const char *name;
-    QStringList command;
-};
-
 // xfwm4 reads its settings from xfconf over D-Bus and gives up without it.
-const WindowManager windowManagerList[] = {
-    {"openbox", {QStringLiteral("openbox"), QStringLiteral("--sm-disable")}},
-    {"metacity",
-     {QStringLiteral("metacity"), QStringLiteral("--sm-disable"),
-      QStringLiteral("--no-composite")}},
-    {"xfwm4",
-     {QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("xfwm4"),
-      QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")}},
-    {"kwin_x11", {QStringLiteral("kwin_x11")}},
+const QMap<QString, WindowManager> byName = {
+    {QStringLiteral("openbox"), {{QStringLiteral("openbox"), QStringLiteral("--sm-disable")}}},
+    {QStringLiteral("metacity"),
+     {{QStringLiteral("metacity"), QStringLiteral("--sm-disable"),
+       QStringLiteral("--no-composite")}}},
+    {QStringLiteral("xfwm4"),
+     {{QStringLiteral("xfwm4"), QStringLiteral("--compositor=off"),
+       QStringLiteral("--sm-client-disable")},
+      true}},
+    {QStringLiteral("kwin_x11"), {{QStringLiteral("kwin_x11")}}},
 };
 
 QRect frameOf(const ProgramOnXvfb &session)
@@ -87,21 +83,19 @@ QString describe(const ProgramOnXvfb &session)
 void tst_WindowManagers::windowManagers()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("command");
-    for (const WindowManager &manager : windowManagerList)
-        QTest::newRow(manager.name) << QString::fromLatin1(manager.name) << manager.command;
+    for (const QString &name : byName.keys())
+        QTest::newRow(qPrintable(name)) << name;
 }
 
 // scripts/test.sh installs every window manager here, so CI never skips one.
 #define START_SESSION(session)                                                                     \
     QFETCH(QString, name);                                                                         \
-    QFETCH(QStringList, command);                                                                  \
     if (QStandardPaths::findExecutable(name).isEmpty()) {                                          \
         QVERIFY2(qEnvironmentVariableIsEmpty("CI"),                                                \
                  qPrintable(name + QLatin1String(" is missing")));                                 \
         QSKIP("not installed");                                                                    \
     }                                                                                              \
-    ProgramOnXvfb session({}, command);                                                            \
+    ProgramOnXvfb session({}, byName.value(name));                                                 \
     QVERIFY(session.isShown())
 
 void tst_WindowManagers::frameIsCentred()
@@ -125,13 +119,11 @@ void tst_WindowManagers::closeIsOffered()
 void tst_WindowManagers::sizeStaysFixed_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("command");
     QTest::addColumn<QString>("request");
-    for (const WindowManager &manager : windowManagerList) {
+    for (const QString &name : byName.keys()) {
         for (const char *request : {"keyboard resize", "1000x700", "maximize", "full screen"}) {
-            QTest::addRow("%s, %s", manager.name, request)
-                << QString::fromLatin1(manager.name) << manager.command
-                << QString::fromLatin1(request);
+            QTest::addRow("%s, %s", qPrintable(name), request)
+                << name << QString::fromLatin1(request);
         }
     }
 }
