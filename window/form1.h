@@ -22,10 +22,6 @@ public:
 
     void setVisible(bool visible) override;
 
-protected:
-    void moveEvent(QMoveEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
     // Every element exists for the window's whole life.
     ControlArray<ScrollBar> ScrollRGB {"ScrollRGB"};
     ControlArray<Swatch> RGBpic {"RGBpic"};
@@ -33,6 +29,10 @@ protected:
     ControlArray<ScrollBar> ScrollCMYK {"ScrollCMYK"};
     ControlArray<Swatch> CMYKpic {"CMYKpic"};
     ControlArray<Label> LabelCMYK {"LabelCMYK"};
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void place(const ControlLayout &layout);
