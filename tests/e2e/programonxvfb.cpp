@@ -172,15 +172,14 @@ QSize ProgramOnXvfb::screenSize() const
 // for the pointer while a button is held down, as it is during a drag.
 QImage ProgramOnXvfb::grab() const
 {
-    xcb_connection_t *connection = m_connection;
     const xcb_window_t window = m_window.toUInt();
     QImage image;
     if (xcb_get_geometry_reply_t *geometry
-        = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr)) {
+        = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr)) {
         if (xcb_get_image_reply_t *reply
-            = xcb_get_image_reply(connection,
-                                  xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                                geometry->width, geometry->height, ~0u),
+            = xcb_get_image_reply(m_connection,
+                                  xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                                                0, geometry->width, geometry->height, ~0u),
                                   nullptr)) {
             // A 24-bit TrueColor window comes as 32-bit pixels, 0xXXRRGGBB.
             if (reply->depth == 24

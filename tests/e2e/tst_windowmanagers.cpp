@@ -30,6 +30,9 @@ private:
 
 namespace {
 
+// Under load a window manager can take its time.
+constexpr int timeoutMs = 20000;
+
 // xfwm4 reads its settings from xfconf over D-Bus and gives up without it.
 const QMap<QString, WindowManager> byName = {
     {QStringLiteral("openbox"), {{QStringLiteral("openbox"), QStringLiteral("--sm-disable")}}},
@@ -102,9 +105,11 @@ void tst_WindowManagers::frameIsCentred()
 {
     START_SESSION(session);
 
-    QTRY_VERIFY2(!session.frameExtents().isNull(), qPrintable(describe(session)));
-    QTRY_VERIFY2(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1,
-                 qPrintable(describe(session)));
+    QTRY_VERIFY2_WITH_TIMEOUT(!session.frameExtents().isNull(), qPrintable(describe(session)),
+                              timeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength()
+                                  <= 1,
+                              qPrintable(describe(session)), timeoutMs);
     QCOMPARE(session.geometry().size(), clientSize);
 }
 
@@ -112,8 +117,9 @@ void tst_WindowManagers::closeIsOffered()
 {
     START_SESSION(session);
 
-    QTRY_VERIFY2(session.allowedActions().contains(QLatin1String("_NET_WM_ACTION_CLOSE")),
-                 qPrintable(session.allowedActions().join(QLatin1Char(' '))));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        session.allowedActions().contains(QLatin1String("_NET_WM_ACTION_CLOSE")),
+        qPrintable(session.allowedActions().join(QLatin1Char(' '))), timeoutMs);
 }
 
 void tst_WindowManagers::sizeStaysFixed_data()
@@ -132,9 +138,9 @@ void tst_WindowManagers::sizeStaysFixed()
 {
     START_SESSION(session);
     QFETCH(QString, request);
-    QTRY_VERIFY2(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
-                     && !session.frameExtents().isNull(),
-                 qPrintable(describe(session)));
+    QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
+                                  && !session.frameExtents().isNull(),
+                              qPrintable(describe(session)), timeoutMs);
 
     if (request == QLatin1String("keyboard resize")) {
         QVERIFY(session.requestKeyboardResize());
@@ -162,7 +168,7 @@ void tst_WindowManagers::sizeStaysFixed()
             && !states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"))
             && !states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
     };
-    QTRY_VERIFY2(unchanged(), qPrintable(describe(session)));
+    QTRY_VERIFY2_WITH_TIMEOUT(unchanged(), qPrintable(describe(session)), timeoutMs);
 }
 
 // Each of these window managers puts the close button last on the right of
@@ -170,9 +176,9 @@ void tst_WindowManagers::sizeStaysFixed()
 void tst_WindowManagers::closeButtonEndsTheProgram()
 {
     START_SESSION(session);
-    QTRY_VERIFY2(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
-                     && !session.frameExtents().isNull(),
-                 qPrintable(describe(session)));
+    QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
+                                  && !session.frameExtents().isNull(),
+                              qPrintable(describe(session)), timeoutMs);
 
     const QRect frame = frameOf(session);
     const int titleBar = session.frameExtents().top();
@@ -181,7 +187,7 @@ void tst_WindowManagers::closeButtonEndsTheProgram()
         session.xdotool({QStringLiteral("mousemove"), QString::number(frame.right() - titleBar / 2),
                          QString::number(frame.top() + titleBar / 2), QStringLiteral("click"),
                          QStringLiteral("1")}));
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(timeoutMs));
     QCOMPARE(session.program().exitStatus(), QProcess::NormalExit);
     QCOMPARE(session.program().exitCode(), 0);
 }
