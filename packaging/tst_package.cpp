@@ -320,6 +320,8 @@ void tst_Package::debControl_data()
         << QStringLiteral(R"((^|, )libqt6widgets6 \(>= 6[.0-9]+\)(,|$))");
     QTest::newRow("depends on the C library as shlibdeps found it")
         << QStringLiteral("Depends") << QStringLiteral(R"((^|, )libc6 \(>= 2[.0-9]+\)(,|$))");
+    QTest::newRow("recommends Qt's Wayland plugin")
+        << QStringLiteral("Recommends") << QStringLiteral(R"((^|, )qt6-wayland(,|$))");
 }
 
 void tst_Package::debControl()
@@ -391,9 +393,26 @@ void tst_Package::packagedProgramShowsItsWindow()
                                     environment);
         return search.exitCode == 0 ? search.output.trimmed() : QString();
     };
+    // When no window comes, say what there was: whether the program still
+    // runs, what it said, and which windows the server holds.
+    const auto seen = [&] {
+        const QString state = program.state() == QProcess::NotRunning
+            ? QStringLiteral("the program ended with status %1").arg(program.exitCode())
+            : QStringLiteral("the program runs");
+        return QStringLiteral("%1; it said: \"%2\"; the windows on the screen:\n%3")
+            .arg(state, QString::fromLocal8Bit(program.readAllStandardError()).trimmed(),
+                 run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")},
+                     environment)
+                     .output);
+    };
     QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(!(window = findWindow()).isEmpty(), 20'000);
-    QCOMPARE(program.state(), QProcess::Running);
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            return !(window = findWindow()).isEmpty() || program.state() == QProcess::NotRunning;
+        },
+        20'000);
+    if (!shown || program.state() != QProcess::Running)
+        QFAIL(qPrintable(seen()));
 
     // On X11 the desktop matches a window to its entry by the class in WM_CLASS.
     const Finished wmClass

@@ -25,6 +25,12 @@ accessibility_packages=(at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 orca)
 # The whole-program tests read the screen and close the window through libxcb;
 # git tells whether the tests left the checkout as it was.
 test_packages=(libxcb1-dev pkgconf git)
+# A native window in a Wayland session.
+wayland_packages=(qt6-wayland)
+# The window under real window managers (kwin with its Breeze decoration; xfwm4
+# keeps its settings in xfconf, over D-Bus) and on Wayland compositors.
+desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston sway
+    "${wayland_packages[@]}")
 # scripts/bench.sh only: the X client that watches for the first frame, and
 # the instruction counts.
 bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)

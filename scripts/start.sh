@@ -13,6 +13,10 @@ cmake --build "$build"
 program=$build/colour-explorer
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+    # In a Wayland session the window is native through Qt's Wayland plugin.
+    if [[ -n "${WAYLAND_DISPLAY:-}" ]]; then
+        need_packages "${wayland_packages[@]}"
+    fi
     exec "$program"
 fi
 

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 need_packages "${build_packages[@]}" "${display_packages[@]}" "${packaging_packages[@]}" \
-    "${accessibility_packages[@]}" "${test_packages[@]}"
+    "${accessibility_packages[@]}" "${test_packages[@]}" "${desktop_packages[@]}"
 
 # What git sees in the checkout besides the build folders of the tests,
 # ignored files included. A clone made by another user is still read.

@@ -1,7 +1,8 @@
 #pragma once
 
-// The window needs a display. Qt aborts with a core dump when it has none;
-// the program instead says so in one line on stderr and ends with status 1.
+// The window needs a display. Qt aborts with a core dump when it has none, or
+// lacks the plugin for the one there is; the program instead says so in one
+// line on stderr and ends with status 1.
 
 // Returns false, having said so, when no display is set at all.
 bool displayIsSet();

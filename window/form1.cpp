@@ -9,8 +9,10 @@
 
 #include <QAccessibleWidget>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -81,8 +83,39 @@ Form1::Form1(QWidget *parent)
         bar->setScrollHandler([this, Index] { ScrollCMYK_Scroll(Index); });
     }
 
+    // Before a window manager frames the window its frame is unknown, so the
+    // client area is centred first; the first move that reveals the frame
+    // centres the frame instead (moveEvent).
+    centreOnScreen(size());
+}
+
+void Form1::centreOnScreen(QSize outerSize)
+{
     const QRect area = screen()->availableGeometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    move(area.x() + (area.width() - outerSize.width()) / 2,
+         area.y() + (area.height() - outerSize.height()) / 2);
+}
+
+void Form1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (m_frameCentred || !windowHandle() || windowHandle()->frameMargins().isNull())
+        return;
+    m_frameCentred = true;
+    centreOnScreen(frameGeometry().size());
+}
+
+// The window has one size. Window managers that grant full screen or
+// maximize to a window whose minimum and maximum sizes are equal get the
+// request undone.
+void Form1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    constexpr Qt::WindowStates resized = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (windowState() & resized)
+        setWindowState(windowState() & ~resized);
 }
 
 void Form1::place(const ControlLayout &layout)

@@ -30,8 +30,13 @@ public:
     ControlArray<Swatch> CMYKpic {"CMYKpic"};
     ControlArray<Label> LabelCMYK {"LabelCMYK"};
 
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
     void place(const ControlLayout &layout);
+    void centreOnScreen(QSize outerSize);
     void Form_Load();
 
     // The panels: their handlers and refresh routines.
@@ -44,4 +49,5 @@ private:
     void RefreshCMYK();
 
     bool m_loaded = false;
+    bool m_frameCentred = false;
 };

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <xcb/xcb.h>
 
@@ -32,9 +33,23 @@ int numberAfter(const QString &report, const char *label)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// Polls until the condition holds or the time is up; whether it holds.
+template<class Condition> bool waitFor(Condition condition)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+constexpr int dockHeight = 48;
+
 } // namespace
 
-ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor)
+ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor, const WindowManager &windowManager)
 {
     endWithTest(m_xvfb);
     // Read from nowhere during the test, its messages must not fill a pipe.
@@ -43,8 +58,11 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor)
     // standard output once it accepts clients.
     m_xvfb.start(QStringLiteral("Xvfb"),
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("2560x1600x24"), QStringLiteral("-dpi"),
-                  QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                  QStringLiteral("0"),
+                  windowManager.command.isEmpty() ? QStringLiteral("2560x1600x24")
+                                                  : QStringLiteral("1920x1080x24"),
+                  QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
     const QDeadlineTimer deadline(timeoutMs);
     while (!m_xvfb.canReadLine() && m_xvfb.waitForReadyRead(int(deadline.remainingTime()))) { }
     if (!m_xvfb.canReadLine()) {
@@ -52,6 +70,11 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor)
         return;
     }
     m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
+    m_connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(m_connection)) {
+        qWarning("cannot connect to Xvfb on %s", qPrintable(m_display));
+        return;
+    }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -61,6 +84,8 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor)
     m_toolEnvironment = environment;
     if (!scaleFactor.isEmpty())
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scaleFactor);
+    if (!windowManager.command.isEmpty() && !startWindowManager(windowManager))
+        return;
 
     endWithTest(m_program);
     m_program.setProcessEnvironment(environment);
@@ -78,7 +103,19 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor)
 
 ProgramOnXvfb::~ProgramOnXvfb()
 {
-    for (QProcess *process : {&m_program, &m_xvfb}) {
+    // The bus goes last, so that nothing it started outlives it unnoticed.
+    for (QProcess *process : {&m_program, &m_windowManager, &m_sessionBus}) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->terminate();
+        if (!process->waitForFinished(timeoutMs)) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    for (QProcess *process : {&m_xvfb}) {
         if (process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
@@ -135,15 +172,14 @@ QSize ProgramOnXvfb::screenSize() const
 // for the pointer while a button is held down, as it is during a drag.
 QImage ProgramOnXvfb::grab() const
 {
-    xcb_connection_t *connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
     const xcb_window_t window = m_window.toUInt();
     QImage image;
     if (xcb_get_geometry_reply_t *geometry
-        = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr)) {
+        = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr)) {
         if (xcb_get_image_reply_t *reply
-            = xcb_get_image_reply(connection,
-                                  xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                                geometry->width, geometry->height, ~0u),
+            = xcb_get_image_reply(m_connection,
+                                  xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                                                0, geometry->width, geometry->height, ~0u),
                                   nullptr)) {
             // A 24-bit TrueColor window comes as 32-bit pixels, 0xXXRRGGBB.
             if (reply->depth == 24
@@ -156,22 +192,17 @@ QImage ProgramOnXvfb::grab() const
         }
         std::free(geometry);
     }
-    xcb_disconnect(connection);
     return image;
 }
 
+// Every request goes through the session's one connection, which lives as
+// long as the server. A request sent on a connection that hangs up straight
+// after flushing can be dropped: Xvfb may close a client that has left
+// before reading its replies, discarding what it had not yet handled. So
+// each message is sent checked, and the answer to the check proves that the
+// server has delivered it.
 bool ProgramOnXvfb::sendDeleteWindow() const
 {
-    xcb_connection_t *connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
-    const auto atom = [connection](const char *name) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, false, uint16_t(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return found;
-    };
-
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -179,9 +210,193 @@ bool ProgramOnXvfb::sendDeleteWindow() const
     message.type = atom("WM_PROTOCOLS");
     message.data.data32[0] = atom("WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, false, message.window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&message));
-    const bool sent = xcb_flush(connection) > 0 && !xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    return sent;
+    xcb_generic_error_t *error = xcb_request_check(
+        m_connection,
+        xcb_send_event_checked(m_connection, false, message.window, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char *>(&message)));
+    std::free(error);
+    return !error;
+}
+
+bool ProgramOnXvfb::sendToRoot(const char *type, const QList<quint32> &data) const
+{
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = m_window.toUInt();
+    message.type = atom(type);
+    for (qsizetype i = 0; i < data.size() && i < 5; ++i)
+        message.data.data32[i] = data[i];
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    xcb_generic_error_t *error
+        = xcb_request_check(m_connection,
+                            xcb_send_event_checked(m_connection, false, root,
+                                                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY
+                                                       | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                                                   reinterpret_cast<const char *>(&message)));
+    std::free(error);
+    return !error;
+}
+
+bool ProgramOnXvfb::requestState(const char *state, const char *secondState) const
+{
+    enum : quint32 { Add = 1, FromPager = 2 };
+    return sendToRoot("_NET_WM_STATE",
+                      {Add, atom(state), secondState ? atom(secondState) : 0, FromPager})
+        && windowManagerHasCaughtUp();
+}
+
+bool ProgramOnXvfb::requestKeyboardResize() const
+{
+    enum : quint32 { SizeKeyboard = 9, FromPager = 2 };
+    const QRect client = geometry();
+    return sendToRoot(
+               "_NET_WM_MOVERESIZE",
+               {quint32(client.right()), quint32(client.bottom()), SizeKeyboard, 0, FromPager})
+        && windowManagerHasCaughtUp();
+}
+
+// A window manager handles what reaches it in order, so once it has toggled
+// the harmless "above" state asked for now, it has handled everything before.
+bool ProgramOnXvfb::windowManagerHasCaughtUp() const
+{
+    const auto above = [this] { return states().contains(QLatin1String("_NET_WM_STATE_ABOVE")); };
+    const bool wasAbove = above();
+    enum : quint32 { Toggle = 2, FromPager = 2 };
+    return sendToRoot("_NET_WM_STATE", {Toggle, atom("_NET_WM_STATE_ABOVE"), 0, FromPager})
+        && waitFor([&] { return above() != wasAbove; });
+}
+
+unsigned ProgramOnXvfb::atom(const char *name) const
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, false, uint16_t(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return found;
+}
+
+// A property of 32-bit items (cardinals, atoms or windows), or nothing.
+QList<quint32> ProgramOnXvfb::property(unsigned window, const char *name) const
+{
+    QList<quint32> values;
+    if (xcb_get_property_reply_t *reply
+        = xcb_get_property_reply(m_connection,
+                                 xcb_get_property(m_connection, false, window, atom(name),
+                                                  XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                                 nullptr)) {
+        if (reply->format == 32) {
+            const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+            values = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    return values;
+}
+
+QStringList ProgramOnXvfb::atomNames(const QList<quint32> &atoms) const
+{
+    QStringList names;
+    for (const quint32 atom : atoms) {
+        if (xcb_get_atom_name_reply_t *reply = xcb_get_atom_name_reply(
+                m_connection, xcb_get_atom_name(m_connection, atom), nullptr)) {
+            names << QString::fromLatin1(xcb_get_atom_name_name(reply),
+                                         xcb_get_atom_name_name_length(reply));
+            std::free(reply);
+        }
+    }
+    return names;
+}
+
+QRect ProgramOnXvfb::workArea() const
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    const QList<quint32> area = property(root, "_NET_WORKAREA");
+    return area.size() < 4 ? QRect()
+                           : QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
+
+QMargins ProgramOnXvfb::frameExtents() const
+{
+    const QList<quint32> extents = property(m_window.toUInt(), "_NET_FRAME_EXTENTS");
+    return extents.size() != 4
+        ? QMargins()
+        : QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+QStringList ProgramOnXvfb::allowedActions() const
+{
+    return atomNames(property(m_window.toUInt(), "_NET_WM_ALLOWED_ACTIONS"));
+}
+
+QStringList ProgramOnXvfb::states() const
+{
+    return atomNames(property(m_window.toUInt(), "_NET_WM_STATE"));
+}
+
+// The dock is a window of the session's own connection: a panel along the
+// bottom edge that reserves its height (_NET_WM_STRUT_PARTIAL), as a
+// desktop's task bar does. A window manager that has taken over the screen
+// publishes the work area left beside it.
+bool ProgramOnXvfb::startWindowManager(const WindowManager &windowManager)
+{
+    const QStringList &command = windowManager.command;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    const xcb_window_t dock = xcb_generate_id(m_connection);
+    const int top = screen->height_in_pixels - dockHeight;
+    const quint32 background = 0x404040;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, dock, screen->root, 0, int16_t(top),
+                      screen->width_in_pixels, dockHeight, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &background);
+    const quint32 type = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, dock, atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &type);
+    // Left, right, top, bottom, then the ends of each edge's span.
+    const quint32 strut[12]
+        = {0, 0, 0, dockHeight, 0, 0, 0, 0, 0, 0, 0, quint32(screen->width_in_pixels - 1)};
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, dock, atom("_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, 12, strut);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, dock, atom("_NET_WM_STRUT"),
+                        XCB_ATOM_CARDINAL, 32, 4, strut);
+    xcb_map_window(m_connection, dock);
+    xcb_flush(m_connection);
+
+    QProcessEnvironment environment = m_toolEnvironment;
+    if (windowManager.needsSessionBus) {
+        // A bus of the session's own, which ends with it; GTK's accessibility
+        // bridge would start the accessibility bus on it, which nothing here
+        // needs.
+        endWithTest(m_sessionBus);
+        m_sessionBus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_sessionBus.start(QStringLiteral("dbus-daemon"),
+                           {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                            QStringLiteral("--print-address=1")});
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!m_sessionBus.canReadLine()
+               && m_sessionBus.waitForReadyRead(int(deadline.remainingTime()))) { }
+        if (!m_sessionBus.canReadLine()) {
+            qWarning("dbus-daemon did not start");
+            return false;
+        }
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QString::fromLatin1(m_sessionBus.readLine().trimmed()));
+        environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    }
+
+    endWithTest(m_windowManager);
+    m_windowManager.setProcessEnvironment(environment);
+    m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager.start(command.first(), command.mid(1));
+    if (!m_windowManager.waitForStarted(timeoutMs)) {
+        qWarning("%s did not start", qPrintable(command.first()));
+        return false;
+    }
+    const QRect expected(0, 0, screen->width_in_pixels, top);
+    if (!waitFor([&] { return workArea() == expected; })) {
+        qWarning("%s did not publish the work area beside the dock", qPrintable(command.first()));
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMargins>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -9,17 +10,33 @@
 
 #include <optional>
 
+struct xcb_connection_t;
+
+// A window manager for the session: the command that starts it, and whether
+// it needs a D-Bus session bus to start (one of the session's own).
+struct WindowManager
+{
+    QStringList command;
+    bool needsSessionBus = false;
+};
+
 // The program as a user starts it: a separate process on a virtual X server
-// of its own (Xvfb, 2560 x 1600 at 96 dpi, no window manager), seen and
-// driven from outside: with xwininfo, xprop and xdotool, and with a few
-// requests of its own through libxcb where no standard tool serves. The
-// server takes the first free display number. Both processes end with the
-// session, however a test ends, and with the test process if that dies first.
+// of its own, seen and driven from outside: with xwininfo, xprop and
+// xdotool, and with a few requests of its own through libxcb where no
+// standard tool serves. The server takes the first free display number.
+//
+// Without a window manager the screen is 2560 x 1600 at 96 dpi. With one,
+// it is a 1920 x 1080 desktop whose work area is smaller than the screen: a
+// dock of the session's own reserves 48 pixels along the bottom edge before
+// the window manager (started with the given command) and then the program
+// start. Every process ends with the session, however a test ends, and with
+// the test process if that dies first.
 class ProgramOnXvfb
 {
 public:
     // An empty scale leaves Qt's scaling alone.
-    explicit ProgramOnXvfb(const QString &scaleFactor = {});
+    explicit ProgramOnXvfb(const QString &scaleFactor = {},
+                           const WindowManager &windowManager = {});
     ~ProgramOnXvfb();
     ProgramOnXvfb(const ProgramOnXvfb &) = delete;
     ProgramOnXvfb &operator=(const ProgramOnXvfb &) = delete;
@@ -42,10 +59,36 @@ public:
     // What a window manager's close button sends: WM_DELETE_WINDOW.
     bool sendDeleteWindow() const;
 
+    // What the window manager publishes: the work area of the desktop, the
+    // window's frame (left, top, right, bottom) and the actions it allows on
+    // the window, by their atoms' names.
+    QRect workArea() const;
+    QMargins frameExtents() const;
+    QStringList allowedActions() const;
+    // The states the window manager gives the window, by their atoms' names.
+    QStringList states() const;
+    // Asks the window manager to add one or two states to the window
+    // (_NET_WM_STATE_FULLSCREEN, say) as a pager would, and returns once it
+    // has answered.
+    bool requestState(const char *state, const char *secondState = nullptr) const;
+    // Asks the window manager to start resizing the window from the keyboard.
+    bool requestKeyboardResize() const;
+    // Returns once the window manager has handled every request and input
+    // event that reached the server before this call.
+    bool windowManagerHasCaughtUp() const;
+
 private:
     std::optional<QByteArray> output(const QString &tool, const QStringList &arguments) const;
+    bool startWindowManager(const WindowManager &windowManager);
+    unsigned atom(const char *name) const;
+    QList<quint32> property(unsigned window, const char *name) const;
+    QStringList atomNames(const QList<quint32> &atoms) const;
+    bool sendToRoot(const char *type, const QList<quint32> &data) const;
 
     QString m_display;
+    xcb_connection_t *m_connection = nullptr;
+    QProcess m_sessionBus;
+    QProcess m_windowManager;
     QProcessEnvironment m_toolEnvironment;
     QString m_window;
     QProcess m_xvfb;

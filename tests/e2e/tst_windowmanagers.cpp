@@ -1,0 +1,196 @@
+#include "expectedwindow.h"
+#include "programonxvfb.h"
+
+#include <QMap>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+// The window under real X11 window managers, on a desktop whose dock leaves
+// a work area smaller than the screen: where its frame opens, what the
+// window manager offers on it, that nothing a user or a pager asks for
+// changes its size, and that its close button ends the program.
+class tst_WindowManagers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void frameIsCentred_data() { windowManagers(); }
+    void frameIsCentred();
+    void closeIsOffered_data() { windowManagers(); }
+    void closeIsOffered();
+    void sizeStaysFixed_data();
+    void sizeStaysFixed();
+    void closeButtonEndsTheProgram_data() { windowManagers(); }
+    void closeButtonEndsTheProgram();
+
+private:
+    void windowManagers();
+};
+
+namespace {
+
+// Under load a window manager can take its time.
+constexpr int timeoutMs = 20000;
+
+// xfwm4 reads its settings from xfconf over D-Bus and gives up without it.
+const QMap<QString, WindowManager> byName = {
+    {QStringLiteral("openbox"), {{QStringLiteral("openbox"), QStringLiteral("--sm-disable")}}},
+    {QStringLiteral("metacity"),
+     {{QStringLiteral("metacity"), QStringLiteral("--sm-disable"),
+       QStringLiteral("--no-composite")}}},
+    {QStringLiteral("xfwm4"),
+     {{QStringLiteral("xfwm4"), QStringLiteral("--compositor=off"),
+       QStringLiteral("--sm-client-disable")},
+      true}},
+    {QStringLiteral("kwin_x11"), {{QStringLiteral("kwin_x11")}}},
+};
+
+QRect frameOf(const ProgramOnXvfb &session)
+{
+    return session.geometry().marginsAdded(session.frameExtents());
+}
+
+// How far the frame's centre lies from the work area's, in whole pixels
+// (Qt's QRect::center() would round both down).
+QPoint offCentre(const QRect &frame, const QRect &area)
+{
+    return QPoint(frame.x() * 2 + frame.width() - area.x() * 2 - area.width(),
+                  frame.y() * 2 + frame.height() - area.y() * 2 - area.height())
+        / 2;
+}
+
+QString describe(const ProgramOnXvfb &session)
+{
+    const QMargins extents = session.frameExtents();
+    const QRect client = session.geometry();
+    return QStringLiteral("client %1,%2 %3x%4, frame extents %5,%6,%7,%8, work area %9, states %10")
+        .arg(client.x())
+        .arg(client.y())
+        .arg(client.width())
+        .arg(client.height())
+        .arg(extents.left())
+        .arg(extents.right())
+        .arg(extents.top())
+        .arg(extents.bottom())
+        .arg(QStringLiteral("%1,%2 %3x%4")
+                 .arg(session.workArea().x())
+                 .arg(session.workArea().y())
+                 .arg(session.workArea().width())
+                 .arg(session.workArea().height()))
+        .arg(session.states().join(QLatin1Char(' ')));
+}
+
+} // namespace
+
+void tst_WindowManagers::windowManagers()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : byName.keys())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// scripts/test.sh installs every window manager here, so CI never skips one.
+#define START_SESSION(session)                                                                     \
+    QFETCH(QString, name);                                                                         \
+    if (QStandardPaths::findExecutable(name).isEmpty()) {                                          \
+        QVERIFY2(qEnvironmentVariableIsEmpty("CI"),                                                \
+                 qPrintable(name + QLatin1String(" is missing")));                                 \
+        QSKIP("not installed");                                                                    \
+    }                                                                                              \
+    ProgramOnXvfb session({}, byName.value(name));                                                 \
+    QVERIFY(session.isShown())
+
+void tst_WindowManagers::frameIsCentred()
+{
+    START_SESSION(session);
+
+    QTRY_VERIFY2_WITH_TIMEOUT(!session.frameExtents().isNull(), qPrintable(describe(session)),
+                              timeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength()
+                                  <= 1,
+                              qPrintable(describe(session)), timeoutMs);
+    QCOMPARE(session.geometry().size(), clientSize);
+}
+
+void tst_WindowManagers::closeIsOffered()
+{
+    START_SESSION(session);
+
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        session.allowedActions().contains(QLatin1String("_NET_WM_ACTION_CLOSE")),
+        qPrintable(session.allowedActions().join(QLatin1Char(' '))), timeoutMs);
+}
+
+void tst_WindowManagers::sizeStaysFixed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("request");
+    for (const QString &name : byName.keys()) {
+        for (const char *request : {"keyboard resize", "1000x700", "maximize", "full screen"}) {
+            QTest::addRow("%s, %s", qPrintable(name), request)
+                << name << QString::fromLatin1(request);
+        }
+    }
+}
+
+void tst_WindowManagers::sizeStaysFixed()
+{
+    START_SESSION(session);
+    QFETCH(QString, request);
+    QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
+                                  && !session.frameExtents().isNull(),
+                              qPrintable(describe(session)), timeoutMs);
+
+    if (request == QLatin1String("keyboard resize")) {
+        QVERIFY(session.requestKeyboardResize());
+        QVERIFY(session.xdotool({QStringLiteral("key"), QStringLiteral("Right"),
+                                 QStringLiteral("Right"), QStringLiteral("Down"),
+                                 QStringLiteral("Down"), QStringLiteral("Return")}));
+        QVERIFY(session.windowManagerHasCaughtUp());
+    } else if (request == QLatin1String("1000x700")) {
+        QVERIFY(session.xdotool({QStringLiteral("windowsize"), QStringLiteral("%w"),
+                                 QStringLiteral("1000"), QStringLiteral("700")}));
+        QVERIFY(session.windowManagerHasCaughtUp());
+    } else if (request == QLatin1String("maximize")) {
+        QVERIFY(
+            session.requestState("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"));
+    } else {
+        QVERIFY(session.requestState("_NET_WM_STATE_FULLSCREEN"));
+    }
+
+    // A window manager that granted the request has done so by now; the
+    // program then undoes it.
+    const auto unchanged = [&] {
+        const QStringList states = session.states();
+        return session.geometry().size() == clientSize
+            && !states.contains(QLatin1String("_NET_WM_STATE_FULLSCREEN"))
+            && !states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"))
+            && !states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(unchanged(), qPrintable(describe(session)), timeoutMs);
+}
+
+// Each of these window managers puts the close button last on the right of
+// the title bar, about as wide as the bar is high.
+void tst_WindowManagers::closeButtonEndsTheProgram()
+{
+    START_SESSION(session);
+    QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
+                                  && !session.frameExtents().isNull(),
+                              qPrintable(describe(session)), timeoutMs);
+
+    const QRect frame = frameOf(session);
+    const int titleBar = session.frameExtents().top();
+    QSignalSpy finished(&session.program(), &QProcess::finished);
+    QVERIFY(
+        session.xdotool({QStringLiteral("mousemove"), QString::number(frame.right() - titleBar / 2),
+                         QString::number(frame.top() + titleBar / 2), QStringLiteral("click"),
+                         QStringLiteral("1")}));
+    QVERIFY(finished.wait(timeoutMs));
+    QCOMPARE(session.program().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(session.program().exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_WindowManagers)
+#include "tst_windowmanagers.moc"
