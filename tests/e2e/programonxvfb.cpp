@@ -1,6 +1,8 @@
 #include "programonxvfb.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
@@ -46,6 +48,17 @@ template<class Condition> bool waitFor(Condition condition)
 }
 
 constexpr int dockHeight = 48;
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
 
 } // namespace
 
@@ -99,31 +112,40 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor, const WindowManager &wi
               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                QStringLiteral("--pid"), QString::number(m_program.processId())})
               .section(QLatin1Char('\n'), 0, 0);
+    if (m_window.isEmpty())
+        qWarning("No window was mapped: %s", qPrintable(whatWasThere()));
 }
 
 ProgramOnXvfb::~ProgramOnXvfb()
 {
     // The bus goes last, so that nothing it started outlives it unnoticed.
-    for (QProcess *process : {&m_program, &m_windowManager, &m_sessionBus}) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(timeoutMs)) {
-            process->kill();
-            process->waitForFinished();
-        }
-    }
+    for (QProcess *process : {&m_program, &m_windowManager, &m_sessionBus})
+        stop(*process);
     if (m_connection)
         xcb_disconnect(m_connection);
-    for (QProcess *process : {&m_xvfb}) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(timeoutMs)) {
-            process->kill();
-            process->waitForFinished();
+    stop(m_xvfb);
+}
+
+// Whether the program still runs, and if so where each of its threads waits,
+// and which windows the server holds.
+QString ProgramOnXvfb::whatWasThere() const
+{
+    QString program;
+    if (m_program.state() == QProcess::NotRunning) {
+        program = QStringLiteral("the program ended with status %1").arg(m_program.exitCode());
+    } else {
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_program.processId());
+        QStringList waits;
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile wchan(tasks + u'/' + task + QStringLiteral("/wchan"));
+            if (wchan.open(QIODevice::ReadOnly))
+                waits << QString::fromLatin1(wchan.readAll());
         }
+        program = QStringLiteral("the program runs, its threads waiting in %1")
+                      .arg(waits.join(QStringLiteral(", ")));
     }
+    return program + QStringLiteral("; the windows on the screen:\n")
+        + run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
 }
 
 std::optional<QByteArray> ProgramOnXvfb::output(const QString &tool,

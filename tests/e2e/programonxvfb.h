@@ -80,6 +80,7 @@ public:
 private:
     std::optional<QByteArray> output(const QString &tool, const QStringList &arguments) const;
     bool startWindowManager(const WindowManager &windowManager);
+    QString whatWasThere() const;
     unsigned atom(const char *name) const;
     QList<quint32> property(unsigned window, const char *name) const;
     QStringList atomNames(const QList<quint32> &atoms) const;
