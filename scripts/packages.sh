@@ -28,8 +28,8 @@ test_packages=(libxcb1-dev pkgconf git)
 # A native window in a Wayland session.
 wayland_packages=(qt6-wayland)
 # The window under real window managers (kwin with its Breeze decoration; xfwm4
-# keeps its settings in xfconf, over D-Bus) and on Wayland compositors.
-desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston sway
+# keeps its settings in xfconf, over D-Bus) and on a headless weston.
+desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston
     "${wayland_packages[@]}")
 # scripts/bench.sh only: the X client that watches for the first frame, and
 # the instruction counts.
