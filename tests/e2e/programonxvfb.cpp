@@ -35,18 +35,6 @@ int numberAfter(const QString &report, const char *label)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// Polls until the condition holds or the time is up; whether it holds.
-template<class Condition> bool waitFor(Condition condition)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 constexpr int dockHeight = 48;
 
 void stop(QProcess &process)
@@ -286,7 +274,7 @@ bool ProgramOnXvfb::windowManagerHasCaughtUp() const
     const bool wasAbove = above();
     enum : quint32 { Toggle = 2, FromPager = 2 };
     return sendToRoot("_NET_WM_STATE", {Toggle, atom("_NET_WM_STATE_ABOVE"), 0, FromPager})
-        && waitFor([&] { return above() != wasAbove; });
+        && QTest::qWaitFor([&] { return above() != wasAbove; }, timeoutMs);
 }
 
 unsigned ProgramOnXvfb::atom(const char *name) const
@@ -416,7 +404,7 @@ bool ProgramOnXvfb::startWindowManager(const WindowManager &windowManager)
         return false;
     }
     const QRect expected(0, 0, screen->width_in_pixels, top);
-    if (!waitFor([&] { return workArea() == expected; })) {
+    if (!QTest::qWaitFor([&] { return workArea() == expected; }, timeoutMs)) {
         qWarning("%s did not publish the work area beside the dock", qPrintable(command.first()));
         return false;
     }
