@@ -1,18 +1,23 @@
-// Start-up and memory of two programs, measured from outside them on the X
-// display in DISPLAY (an Xvfb with no window manager): the time from exec
-// until the program's window is mapped and every pixel of it has been painted
-// once, and the program's memory one second later. Runs the two programs
-// alternately, then prints each one's median with its range and the ratio and
-// difference of the two, pair by pair.
+// Start-up and memory of the program next to two floors, measured from outside
+// them on the X display in DISPLAY (an Xvfb with no window manager): the time
+// from exec until the program's window is mapped and every pixel of it has
+// been painted once, and the program's memory one second later. The floors
+// are a bare Qt window of the program's size, which is what start-up is held
+// to, and the same window with one of the program's captions in it, which is
+// what any Qt program that shows text pays. Runs the three in turn, round by
+// round, then prints each one's median with its range and the ratios and
+// differences between them, round by round.
 //
 // Memory is read three ways from /proc/PID/smaps_rollup: resident (every page
 // the program maps, shared or not), proportional (each shared page divided
 // among the processes that map it, so a library page that other Qt programs
 // on the desktop already use costs a fraction), and private (the pages that
 // are the program's alone and that it would give back on exit: anonymous
-// memory and dirtied copies of file pages).
+// memory and dirtied copies of file pages). A second series measures the
+// program and the bare window again while a window with text stays open, as
+// on a desktop that already runs a Qt program.
 //
-//     startup PAIRS PROGRAM FLOOR_PROGRAM
+//     startup ROUNDS PROGRAM FLOOR_PROGRAM TEXT_PROGRAM
 
 #include "stats.h"
 
@@ -131,7 +136,14 @@ public:
     }
     ~Display() { xcb_disconnect(m_connection); }
 
-    Measurement measure(const char *program)
+    struct Started
+    {
+        pid_t pid = 0;
+        double paintedMs = 0;
+    };
+
+    // Starts the program and returns once its window is painted.
+    Started start(const char *program)
     {
         std::map<xcb_window_t, WindowCoverage> windows;
         std::vector<xcb_damage_damage_t> damages;
@@ -170,102 +182,168 @@ public:
             if (waitpid(pid, &status, WNOHANG) == pid)
                 fail("the program ended before its window was painted");
         }
-        const timespec second {1, 0};
-        nanosleep(&second, nullptr);
-        const Memory memory = memoryOf(pid);
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
         for (xcb_damage_damage_t damage : damages)
             xcb_damage_destroy(m_connection, damage);
-        // Drain what the ended program's windows still sent.
-        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
-            free(event);
-        return {(painted - start) * 1000, memory};
+        drain();
+        return {pid, (painted - start) * 1000};
+    }
+
+    void stop(pid_t pid)
+    {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        drain();
+    }
+
+    Measurement measure(const char *program)
+    {
+        const Started started = start(program);
+        const timespec second {1, 0};
+        nanosleep(&second, nullptr);
+        const Memory memory = memoryOf(started.pid);
+        stop(started.pid);
+        return {started.paintedMs, memory};
     }
 
 private:
+    // Discards what the programs' windows sent that no one waits for.
+    void drain()
+    {
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
+            free(event);
+    }
+
     xcb_connection_t *m_connection = nullptr;
     xcb_window_t m_root = 0;
     int m_damageEvent = 0;
 };
 
-// One figure of each run of both programs.
+// One figure of each program, round by round.
 struct Series
 {
-    std::vector<double> program, floor;
-
-    void add(double ofProgram, double ofFloor)
-    {
-        program.push_back(ofProgram);
-        floor.push_back(ofFloor);
-    }
-    std::vector<double> ratios() const
-    {
-        std::vector<double> pairs;
-        for (std::size_t run = 0; run < program.size(); ++run)
-            pairs.push_back(program[run] / floor[run]);
-        return pairs;
-    }
-    std::vector<double> differences() const
-    {
-        std::vector<double> pairs;
-        for (std::size_t run = 0; run < program.size(); ++run)
-            pairs.push_back(program[run] - floor[run]);
-        return pairs;
-    }
+    std::vector<double> program, floor, text;
 };
+
+std::vector<double> ratios(const std::vector<double> &of, const std::vector<double> &to)
+{
+    std::vector<double> rounds;
+    for (std::size_t round = 0; round < of.size(); ++round)
+        rounds.push_back(of[round] / to[round]);
+    return rounds;
+}
+
+std::vector<double> differences(const std::vector<double> &of, const std::vector<double> &to)
+{
+    std::vector<double> rounds;
+    for (std::size_t round = 0; round < of.size(); ++round)
+        rounds.push_back(of[round] - to[round]);
+    return rounds;
+}
 
 void printMemory(const char *what, const Series &series)
 {
     std::printf("  %s\n", what);
     printSpread("  colour-explorer", spreadOf(series.program), "MiB", 1);
     printSpread("  floor window", spreadOf(series.floor), "MiB", 1);
-    printSpread("  difference, pair by pair", spreadOf(series.differences()), "MiB", 1);
+    printSpread("  text window", spreadOf(series.text), "MiB", 1);
+    printSpread("  colour-explorer - floor", spreadOf(differences(series.program, series.floor)),
+                "MiB", 1);
+    printSpread("  text window - floor", spreadOf(differences(series.text, series.floor)), "MiB",
+                1);
+    printSpread("  colour-explorer - text", spreadOf(differences(series.program, series.text)),
+                "MiB", 1);
+}
+
+void printBesideText(const char *what, const Series &series)
+{
+    std::printf("  %s\n", what);
+    printSpread("  colour-explorer", spreadOf(series.program), "MiB", 1);
+    printSpread("  floor window", spreadOf(series.floor), "MiB", 1);
+    printSpread("  colour-explorer - floor", spreadOf(differences(series.program, series.floor)),
+                "MiB", 1);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 4)
-        fail("usage: startup PAIRS PROGRAM FLOOR_PROGRAM");
-    const int pairs = std::atoi(argv[1]);
+    if (argc != 5)
+        fail("usage: startup ROUNDS PROGRAM FLOOR_PROGRAM TEXT_PROGRAM");
+    const int rounds = std::atoi(argv[1]);
+    const char *program = argv[2];
+    const char *floorProgram = argv[3];
+    const char *textProgram = argv[4];
     // A program that fails to start must not hang the benchmark.
-    alarm(unsigned(pairs) * 2 * 30);
+    alarm(unsigned(rounds) * 5 * 30);
 
     Display display;
     Series painted, resident, proportional, unshared;
-    for (int pair = 0; pair < pairs; ++pair) {
-        // Alternate which of the pair goes first, so that neither always
-        // finds the caches the other one warmed.
-        const bool programFirst = pair % 2 == 0;
-        Measurement program, floor;
-        if (programFirst)
-            program = display.measure(argv[2]);
-        floor = display.measure(argv[3]);
-        if (!programFirst)
-            program = display.measure(argv[2]);
-        painted.add(program.paintedMs, floor.paintedMs);
-        resident.add(program.memory.residentMiB, floor.memory.residentMiB);
-        proportional.add(program.memory.proportionalMiB, floor.memory.proportionalMiB);
-        unshared.add(program.memory.privateMiB, floor.memory.privateMiB);
+    const auto add
+        = [&](const Measurement &ofProgram, const Measurement &ofFloor, const Measurement &ofText) {
+              painted.program.push_back(ofProgram.paintedMs);
+              painted.floor.push_back(ofFloor.paintedMs);
+              painted.text.push_back(ofText.paintedMs);
+              resident.program.push_back(ofProgram.memory.residentMiB);
+              resident.floor.push_back(ofFloor.memory.residentMiB);
+              resident.text.push_back(ofText.memory.residentMiB);
+              proportional.program.push_back(ofProgram.memory.proportionalMiB);
+              proportional.floor.push_back(ofFloor.memory.proportionalMiB);
+              proportional.text.push_back(ofText.memory.proportionalMiB);
+              unshared.program.push_back(ofProgram.memory.privateMiB);
+              unshared.floor.push_back(ofFloor.memory.privateMiB);
+              unshared.text.push_back(ofText.memory.privateMiB);
+          };
+    for (int round = 0; round < rounds; ++round) {
+        // Each round starts with the next of the three, so that none of them
+        // always finds the caches that another one warmed.
+        Measurement measured[3];
+        const char *programs[3] = {program, floorProgram, textProgram};
+        for (int turn = 0; turn < 3; ++turn) {
+            const int which = (round + turn) % 3;
+            measured[which] = display.measure(programs[which]);
+        }
+        add(measured[0], measured[1], measured[2]);
     }
 
-    const Spread ratio = spreadOf(painted.ratios());
-    std::printf("Start-up, exec to first frame painted: median [range] of %d alternating pairs\n",
-                pairs);
+    Series besideProportional, besideUnshared;
+    const Display::Started companion = display.start(textProgram);
+    for (int pair = 0; pair < rounds; ++pair) {
+        const bool programFirst = pair % 2 == 0;
+        Measurement ofProgram, ofFloor;
+        if (programFirst)
+            ofProgram = display.measure(program);
+        ofFloor = display.measure(floorProgram);
+        if (!programFirst)
+            ofProgram = display.measure(program);
+        besideProportional.program.push_back(ofProgram.memory.proportionalMiB);
+        besideProportional.floor.push_back(ofFloor.memory.proportionalMiB);
+        besideUnshared.program.push_back(ofProgram.memory.privateMiB);
+        besideUnshared.floor.push_back(ofFloor.memory.privateMiB);
+    }
+    display.stop(companion.pid);
+
+    const Spread ratio = spreadOf(ratios(painted.program, painted.floor));
+    std::printf("Start-up, exec to first frame painted: median [range] of %d rounds\n", rounds);
     printSpread("colour-explorer", spreadOf(painted.program), "ms", 1);
     printSpread("floor window", spreadOf(painted.floor), "ms", 1);
-    printSpread("ratio, pair by pair", ratio, "x ", 2);
+    printSpread("text window", spreadOf(painted.text), "ms", 1);
+    printSpread("colour-explorer / floor", ratio, "x ", 2);
+    printSpread("text window / floor", spreadOf(ratios(painted.text, painted.floor)), "x ", 2);
+    printSpread("colour-explorer / text", spreadOf(ratios(painted.program, painted.text)), "x ", 2);
     std::printf("Memory one second after the first frame (smaps_rollup)\n");
     printMemory("resident (RSS)", resident);
     printMemory("proportional (PSS)", proportional);
     printMemory("private (anonymous and private dirty)", unshared);
+    std::printf("The same beside an open text window, as on a desktop running a Qt program: "
+                "%d alternating pairs\n",
+                rounds);
+    printBesideText("proportional (PSS)", besideProportional);
+    printBesideText("private (anonymous and private dirty)", besideUnshared);
     printTarget("start-up <= 1.05x the floor window", ratio.median <= 1.05);
     printTarget("private memory <= the floor window + 1 MiB",
-                spreadOf(unshared.differences()).median <= 1.0);
+                spreadOf(differences(unshared.program, unshared.floor)).median <= 1.0);
     printTarget("resident memory <= the floor window + 3 MiB",
-                spreadOf(resident.differences()).median <= 3.0);
+                spreadOf(differences(resident.program, resident.floor)).median <= 3.0);
     return 0;
 }

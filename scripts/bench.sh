@@ -13,7 +13,7 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OF
 cmake --build build/bench >/dev/null
 # A freshly linked program's pages count as private and dirty until the page
 # cache has written them back, which would inflate its private memory.
-sync build/bench/colour-explorer build/bench/bench/floorwindow
+sync build/bench/colour-explorer build/bench/bench/floorwindow build/bench/bench/textwindow
 bench=build/bench/bench
 callgrind=build/bench/callgrind
 
@@ -24,7 +24,7 @@ on_xvfb() {
     xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -nolisten tcp" "$@"
 }
 
-on_xvfb "$bench/startup" 21 build/bench/colour-explorer "$bench/floorwindow"
+on_xvfb "$bench/startup" 21 build/bench/colour-explorer "$bench/floorwindow" "$bench/textwindow"
 echo
 QT_QPA_PLATFORM=offscreen "$bench/dragcost" time 5 10000
 on_xvfb "$bench/dragcost" time 5 10000
