@@ -11,9 +11,11 @@ need_packages "${build_packages[@]}" "${display_packages[@]}" "${bench_packages[
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCOLOUR_EXPLORER_BENCH=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build/bench >/dev/null
-# A freshly linked program's pages count as private and dirty until the page
-# cache has written them back, which would inflate its private memory.
-sync build/bench/colour-explorer build/bench/bench/floorwindow build/bench/bench/textwindow
+# The pages of a freshly written file that a program maps (the program itself
+# when just linked, fontconfig's caches after fonts were installed) count as
+# private and dirty until the page cache has written them back, which would
+# inflate its private memory.
+sync
 bench=build/bench/bench
 callgrind=build/bench/callgrind
 
