@@ -35,6 +35,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,10 +109,9 @@ struct WindowCoverage
     }
 };
 
-struct Measurement
+struct Measurement : Memory
 {
     double paintedMs = 0;
-    Memory memory;
 };
 
 class Display
@@ -202,7 +202,7 @@ public:
         nanosleep(&second, nullptr);
         const Memory memory = memoryOf(started.pid);
         stop(started.pid);
-        return {started.paintedMs, memory};
+        return {memory, started.paintedMs};
     }
 
 private:
@@ -219,49 +219,73 @@ private:
     int m_damageEvent = 0;
 };
 
-// One figure of each program, round by round.
-struct Series
+// Each program's measurements, round by round.
+struct Runs
 {
-    std::vector<double> program, floor, text;
+    std::vector<Measurement> program, floor, text;
 };
 
-std::vector<double> ratios(const std::vector<double> &of, const std::vector<double> &to)
+// Runs each program once a round. Each round starts with the next program, so
+// that none of them always finds the caches that another one warmed.
+Runs measureInTurn(Display &display, int rounds, const char *program, const char *floorProgram,
+                   const char *textProgram = nullptr)
+{
+    Runs runs;
+    const std::pair<const char *, std::vector<Measurement> *> turns[]
+        = {{program, &runs.program}, {floorProgram, &runs.floor}, {textProgram, &runs.text}};
+    const int count = textProgram ? 3 : 2;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < count; ++turn) {
+            const auto &[path, series] = turns[(round + turn) % count];
+            series->push_back(display.measure(path));
+        }
+    }
+    return runs;
+}
+
+using Figure = double Measurement::*;
+
+std::vector<double> each(const std::vector<Measurement> &runs, Figure figure)
+{
+    std::vector<double> figures;
+    for (const Measurement &run : runs)
+        figures.push_back(run.*figure);
+    return figures;
+}
+
+Spread ratios(const std::vector<Measurement> &of, const std::vector<Measurement> &to, Figure figure)
 {
     std::vector<double> rounds;
     for (std::size_t round = 0; round < of.size(); ++round)
-        rounds.push_back(of[round] / to[round]);
-    return rounds;
+        rounds.push_back(of[round].*figure / to[round].*figure);
+    return spreadOf(rounds);
 }
 
-std::vector<double> differences(const std::vector<double> &of, const std::vector<double> &to)
+Spread differences(const std::vector<Measurement> &of, const std::vector<Measurement> &to,
+                   Figure figure)
 {
     std::vector<double> rounds;
     for (std::size_t round = 0; round < of.size(); ++round)
-        rounds.push_back(of[round] - to[round]);
-    return rounds;
+        rounds.push_back(of[round].*figure - to[round].*figure);
+    return spreadOf(rounds);
 }
 
-void printMemory(const char *what, const Series &series)
+// The text window's lines only where it was measured.
+void printMemory(const char *what, const Runs &runs, Figure figure)
 {
+    const bool withText = !runs.text.empty();
     std::printf("  %s\n", what);
-    printSpread("  colour-explorer", spreadOf(series.program), "MiB", 1);
-    printSpread("  floor window", spreadOf(series.floor), "MiB", 1);
-    printSpread("  text window", spreadOf(series.text), "MiB", 1);
-    printSpread("  colour-explorer - floor", spreadOf(differences(series.program, series.floor)),
-                "MiB", 1);
-    printSpread("  text window - floor", spreadOf(differences(series.text, series.floor)), "MiB",
+    printSpread("  colour-explorer", spreadOf(each(runs.program, figure)), "MiB", 1);
+    printSpread("  floor window", spreadOf(each(runs.floor, figure)), "MiB", 1);
+    if (withText)
+        printSpread("  text window", spreadOf(each(runs.text, figure)), "MiB", 1);
+    printSpread("  colour-explorer - floor", differences(runs.program, runs.floor, figure), "MiB",
                 1);
-    printSpread("  colour-explorer - text", spreadOf(differences(series.program, series.text)),
-                "MiB", 1);
-}
-
-void printBesideText(const char *what, const Series &series)
-{
-    std::printf("  %s\n", what);
-    printSpread("  colour-explorer", spreadOf(series.program), "MiB", 1);
-    printSpread("  floor window", spreadOf(series.floor), "MiB", 1);
-    printSpread("  colour-explorer - floor", spreadOf(differences(series.program, series.floor)),
-                "MiB", 1);
+    if (withText) {
+        printSpread("  text window - floor", differences(runs.text, runs.floor, figure), "MiB", 1);
+        printSpread("  colour-explorer - text", differences(runs.program, runs.text, figure), "MiB",
+                    1);
+    }
 }
 
 } // namespace
@@ -278,72 +302,33 @@ int main(int argc, char *argv[])
     alarm(unsigned(rounds) * 5 * 30);
 
     Display display;
-    Series painted, resident, proportional, unshared;
-    const auto add
-        = [&](const Measurement &ofProgram, const Measurement &ofFloor, const Measurement &ofText) {
-              painted.program.push_back(ofProgram.paintedMs);
-              painted.floor.push_back(ofFloor.paintedMs);
-              painted.text.push_back(ofText.paintedMs);
-              resident.program.push_back(ofProgram.memory.residentMiB);
-              resident.floor.push_back(ofFloor.memory.residentMiB);
-              resident.text.push_back(ofText.memory.residentMiB);
-              proportional.program.push_back(ofProgram.memory.proportionalMiB);
-              proportional.floor.push_back(ofFloor.memory.proportionalMiB);
-              proportional.text.push_back(ofText.memory.proportionalMiB);
-              unshared.program.push_back(ofProgram.memory.privateMiB);
-              unshared.floor.push_back(ofFloor.memory.privateMiB);
-              unshared.text.push_back(ofText.memory.privateMiB);
-          };
-    for (int round = 0; round < rounds; ++round) {
-        // Each round starts with the next of the three, so that none of them
-        // always finds the caches that another one warmed.
-        Measurement measured[3];
-        const char *programs[3] = {program, floorProgram, textProgram};
-        for (int turn = 0; turn < 3; ++turn) {
-            const int which = (round + turn) % 3;
-            measured[which] = display.measure(programs[which]);
-        }
-        add(measured[0], measured[1], measured[2]);
-    }
-
-    Series besideProportional, besideUnshared;
+    const Runs alone = measureInTurn(display, rounds, program, floorProgram, textProgram);
     const Display::Started companion = display.start(textProgram);
-    for (int pair = 0; pair < rounds; ++pair) {
-        const bool programFirst = pair % 2 == 0;
-        Measurement ofProgram, ofFloor;
-        if (programFirst)
-            ofProgram = display.measure(program);
-        ofFloor = display.measure(floorProgram);
-        if (!programFirst)
-            ofProgram = display.measure(program);
-        besideProportional.program.push_back(ofProgram.memory.proportionalMiB);
-        besideProportional.floor.push_back(ofFloor.memory.proportionalMiB);
-        besideUnshared.program.push_back(ofProgram.memory.privateMiB);
-        besideUnshared.floor.push_back(ofFloor.memory.privateMiB);
-    }
+    const Runs besideText = measureInTurn(display, rounds, program, floorProgram);
     display.stop(companion.pid);
 
-    const Spread ratio = spreadOf(ratios(painted.program, painted.floor));
+    const Figure painted = &Measurement::paintedMs;
+    const Spread ratio = ratios(alone.program, alone.floor, painted);
     std::printf("Start-up, exec to first frame painted: median [range] of %d rounds\n", rounds);
-    printSpread("colour-explorer", spreadOf(painted.program), "ms", 1);
-    printSpread("floor window", spreadOf(painted.floor), "ms", 1);
-    printSpread("text window", spreadOf(painted.text), "ms", 1);
+    printSpread("colour-explorer", spreadOf(each(alone.program, painted)), "ms", 1);
+    printSpread("floor window", spreadOf(each(alone.floor, painted)), "ms", 1);
+    printSpread("text window", spreadOf(each(alone.text, painted)), "ms", 1);
     printSpread("colour-explorer / floor", ratio, "x ", 2);
-    printSpread("text window / floor", spreadOf(ratios(painted.text, painted.floor)), "x ", 2);
-    printSpread("colour-explorer / text", spreadOf(ratios(painted.program, painted.text)), "x ", 2);
+    printSpread("text window / floor", ratios(alone.text, alone.floor, painted), "x ", 2);
+    printSpread("colour-explorer / text", ratios(alone.program, alone.text, painted), "x ", 2);
     std::printf("Memory one second after the first frame (smaps_rollup)\n");
-    printMemory("resident (RSS)", resident);
-    printMemory("proportional (PSS)", proportional);
-    printMemory("private (anonymous and private dirty)", unshared);
+    printMemory("resident (RSS)", alone, &Measurement::residentMiB);
+    printMemory("proportional (PSS)", alone, &Measurement::proportionalMiB);
+    printMemory("private (anonymous and private dirty)", alone, &Measurement::privateMiB);
     std::printf("The same beside an open text window, as on a desktop running a Qt program: "
                 "%d alternating pairs\n",
                 rounds);
-    printBesideText("proportional (PSS)", besideProportional);
-    printBesideText("private (anonymous and private dirty)", besideUnshared);
+    printMemory("proportional (PSS)", besideText, &Measurement::proportionalMiB);
+    printMemory("private (anonymous and private dirty)", besideText, &Measurement::privateMiB);
     printTarget("start-up <= 1.05x the floor window", ratio.median <= 1.05);
     printTarget("private memory <= the floor window + 1 MiB",
-                spreadOf(differences(unshared.program, unshared.floor)).median <= 1.0);
+                differences(alone.program, alone.floor, &Measurement::privateMiB).median <= 1.0);
     printTarget("resident memory <= the floor window + 3 MiB",
-                spreadOf(differences(resident.program, resident.floor)).median <= 3.0);
+                differences(alone.program, alone.floor, &Measurement::residentMiB).median <= 3.0);
     return 0;
 }
