@@ -4,71 +4,81 @@ namespace {
 
 using enum ControlArrayId;
 
-constexpr ControlLayout bar(ControlArrayId array, qint16 index, int left, int top, int width,
-                            int height, int tabIndex, qint16 min, qint16 max, qint16 value,
-                            const char *name)
-{
-    return {array, index, left,  top, width, height,        tabIndex,
-            min,   max,   value, 0,   "",    Qt::AlignLeft, name};
-}
-
-constexpr ControlLayout swatch(ControlArrayId array, qint16 index, int left, int top, int width,
-                               int height, int tabIndex, ColorRef backColor, const char *name)
-{
-    return {array, index, left, top,       width, height,        tabIndex,
-            0,     0,     0,    backColor, "",    Qt::AlignLeft, name};
-}
-
-constexpr ControlLayout label(ControlArrayId array, qint16 index, int left, int top, int width,
-                              int height, int tabIndex, const char *caption,
-                              Qt::Alignment alignment = Qt::AlignHCenter)
-{
-    return {array, index, left, top, width, height, tabIndex, 0, 0, 0, 0, caption, alignment};
-}
-
 } // namespace
 
 // clang-format off
-const std::array<ControlLayout, 35> formLayout = {
-    //         array       index  left   top   width height tab  min  max  value  name
-    bar(ScrollRGB,   0,     450, 3360, 2445,  315,   3,   0, 255,   0, "Red"),
-    bar(ScrollRGB,   1,    3180, 3360, 2445,  315,   4,   0, 255,   0, "Green"),
-    bar(ScrollRGB,   2,    5910, 3360, 2445,  315,   5,   0, 255,   0, "Blue"),
-    bar(ScrollCMYK,  0,     450, 7110, 1950,  315,  19, 255,   0, 254, "Cyan"),
-    bar(ScrollCMYK,  1,    2715, 7140, 1950,  315,  18, 255,   0, 254, "Magenta"),
-    bar(ScrollCMYK,  2,    4995, 7170, 1950,  315,  17, 255,   0, 254, "Yellow"),
-    bar(ScrollCMYK,  3,    7260, 7170, 1950,  315,  31,   0, 255,   0, "Black"),
+const std::array<ControlLayout, 35> formLayout = {{
+    {.array = ScrollRGB,  .index = 0, .left =  450, .top = 3360, .width = 2445, .height = 315,
+     .tabIndex =  3, .min =   0, .max = 255, .value =   0, .accessibleName = "Red"},
+    {.array = ScrollRGB,  .index = 1, .left = 3180, .top = 3360, .width = 2445, .height = 315,
+     .tabIndex =  4, .min =   0, .max = 255, .value =   0, .accessibleName = "Green"},
+    {.array = ScrollRGB,  .index = 2, .left = 5910, .top = 3360, .width = 2445, .height = 315,
+     .tabIndex =  5, .min =   0, .max = 255, .value =   0, .accessibleName = "Blue"},
+    {.array = ScrollCMYK, .index = 0, .left =  450, .top = 7110, .width = 1950, .height = 315,
+     .tabIndex = 19, .min = 255, .max =   0, .value = 254, .accessibleName = "Cyan"},
+    {.array = ScrollCMYK, .index = 1, .left = 2715, .top = 7140, .width = 1950, .height = 315,
+     .tabIndex = 18, .min = 255, .max =   0, .value = 254, .accessibleName = "Magenta"},
+    {.array = ScrollCMYK, .index = 2, .left = 4995, .top = 7170, .width = 1950, .height = 315,
+     .tabIndex = 17, .min = 255, .max =   0, .value = 254, .accessibleName = "Yellow"},
+    {.array = ScrollCMYK, .index = 3, .left = 7260, .top = 7170, .width = 1950, .height = 315,
+     .tabIndex = 31, .min =   0, .max = 255, .value =   0, .accessibleName = "Black"},
 
-    //         array       index  left   top   width height tab  BackColor         name
-    swatch(RGBpic,   0,     450,  510, 2445, 2445,   0, RGB(255, 0, 0),   "Red channel"),
-    swatch(RGBpic,   1,    3180,  510, 2445, 2445,   1, RGB(0, 255, 0),   "Green channel"),
-    swatch(RGBpic,   2,    5910,  510, 2445, 2445,   2, RGB(0, 0, 255),   "Blue channel"),
-    swatch(RGBpic,   3,    9210,  510, 2445, 2445,   9, RGB(0, 0, 255),   "RGB colour"),
-    swatch(CMYKpic,  0,     450, 4620, 1950, 1950,  22, RGB(0, 192, 192), "Cyan ink"),
-    swatch(CMYKpic,  1,    2700, 4620, 1950, 1950,  21, RGB(0, 255, 0),   "Magenta ink"),
-    swatch(CMYKpic,  2,    4950, 4620, 1950, 1950,  20, RGB(0, 0, 255),   "Yellow ink"),
-    swatch(CMYKpic,  3,    7200, 4620, 1950, 1950,  16, RGB(0, 0, 0),     "Black ink"),
-    swatch(CMYKpic,  4,    9690, 4620, 1950, 1950,  32, RGB(0, 0, 255),   "CMYK colour"),
+    {.array = RGBpic,     .index = 0, .left =  450, .top =  510, .width = 2445, .height = 2445,
+     .tabIndex =  0, .backColor = RGB(255, 0, 0), .accessibleName = "Red channel"},
+    {.array = RGBpic,     .index = 1, .left = 3180, .top =  510, .width = 2445, .height = 2445,
+     .tabIndex =  1, .backColor = RGB(0, 255, 0), .accessibleName = "Green channel"},
+    {.array = RGBpic,     .index = 2, .left = 5910, .top =  510, .width = 2445, .height = 2445,
+     .tabIndex =  2, .backColor = RGB(0, 0, 255), .accessibleName = "Blue channel"},
+    {.array = RGBpic,     .index = 3, .left = 9210, .top =  510, .width = 2445, .height = 2445,
+     .tabIndex =  9, .backColor = RGB(0, 0, 255), .accessibleName = "RGB colour"},
+    {.array = CMYKpic,    .index = 0, .left =  450, .top = 4620, .width = 1950, .height = 1950,
+     .tabIndex = 22, .backColor = RGB(0, 192, 192), .accessibleName = "Cyan ink"},
+    {.array = CMYKpic,    .index = 1, .left = 2700, .top = 4620, .width = 1950, .height = 1950,
+     .tabIndex = 21, .backColor = RGB(0, 255, 0), .accessibleName = "Magenta ink"},
+    {.array = CMYKpic,    .index = 2, .left = 4950, .top = 4620, .width = 1950, .height = 1950,
+     .tabIndex = 20, .backColor = RGB(0, 0, 255), .accessibleName = "Yellow ink"},
+    {.array = CMYKpic,    .index = 3, .left = 7200, .top = 4620, .width = 1950, .height = 1950,
+     .tabIndex = 16, .backColor = RGB(0, 0, 0), .accessibleName = "Black ink"},
+    {.array = CMYKpic,    .index = 4, .left = 9690, .top = 4620, .width = 1950, .height = 1950,
+     .tabIndex = 32, .backColor = RGB(0, 0, 255), .accessibleName = "CMYK colour"},
 
-    //         array       index  left   top   width height tab  Caption  alignment
-    label(LabelRGB,   0,   1230, 3030,  975,  315,   6, ""),
-    label(LabelRGB,   1,   3990, 3030,  975,  315,   7, ""),
-    label(LabelRGB,   2,   6630, 3030,  975,  315,   8, ""),
-    label(LabelRGB,   3,   9210, 3090, 2475,  315,  10, "", Qt::AlignLeft),
-    label(LabelRGB,   4,   9810, 3420, 1605,  315,  11, "", Qt::AlignLeft),
-    label(LabelRGB,   5,   1200,  150,  975,  315,  12, "RED"),
-    label(LabelRGB,   6,   3960,  150,  975,  315,  13, "GREEN"),
-    label(LabelRGB,   7,   6660,  150,  975,  315,  14, "BLUE"),
-    label(LabelRGB,   8,   9960,  150,  975,  315,  15, "RGB"),
-    label(LabelRGB,   9,   7200, 4260, 1950,  315,  23, "BLACK"),
-    label(LabelRGB,  10,   4950, 4260, 1950,  315,  24, "YELLOW"),
-    label(LabelRGB,  11,   2700, 4260, 1950,  315,  25, "MAGENTA"),
-    label(LabelRGB,  12,    450, 4260, 1950,  315,  26, "CYAN"),
-    label(LabelRGB,  18,   9690, 4230, 1950,  315,  33, "CMYK"),
-    label(LabelCMYK,  0,    930, 6660,  975,  315,  30, ""),
-    label(LabelCMYK,  1,   3165, 6660,  975,  315,  29, ""),
-    label(LabelCMYK,  2,   5415, 6660,  975,  315,  28, ""),
-    label(LabelCMYK,  3,   7650, 6690,  975,  315,  34, ""),
-    label(LabelCMYK,  4,   9720, 6780, 1965,  495,  27, "", Qt::AlignLeft),
-};
+    {.array = LabelRGB,   .index =  0, .left = 1230, .top = 3030, .width =  975, .height = 315,
+     .tabIndex =  6, .caption = "", .alignment = Qt::AlignHCenter},
+    {.array = LabelRGB,   .index =  1, .left = 3990, .top = 3030, .width =  975, .height = 315,
+     .tabIndex =  7, .caption = "", .alignment = Qt::AlignHCenter},
+    {.array = LabelRGB,   .index =  2, .left = 6630, .top = 3030, .width =  975, .height = 315,
+     .tabIndex =  8, .caption = "", .alignment = Qt::AlignHCenter},
+    {.array = LabelRGB,   .index =  3, .left = 9210, .top = 3090, .width = 2475, .height = 315,
+     .tabIndex = 10, .caption = "", .alignment = Qt::AlignLeft},
+    {.array = LabelRGB,   .index =  4, .left = 9810, .top = 3420, .width = 1605, .height = 315,
+     .tabIndex = 11, .caption = "", .alignment = Qt::AlignLeft},
+    {.array = LabelRGB,   .index =  5, .left = 1200, .top =  150, .width =  975, .height = 315,
+     .tabIndex = 12, .caption = "RED", .alignment = Qt::AlignHCenter},
+    {.array = LabelRGB,   .index =  6, .left = 3960, .top =  150, .width =  975, .height = 315,
+     .tabIndex = 13, .caption = "GREEN", .alignment = Qt::AlignHCenter},
+    {.array = LabelRGB,   .index =  7, .left = 6660, .top =  150, .width =  975, .height = 315,
+     .tabIndex = 14, .caption = "BLUE", .alignment = Qt::AlignHCenter},
+    {.array = LabelRGB,   .index =  8, .left = 9960, .top =  150, .width =  975, .height = 315,
+     .tabIndex = 15, .caption = "RGB", .alignment = Qt::AlignHCenter},
+    {.array = LabelRGB,   .index =  9, .left = 7200, .top = 4260, .width = 1950, .height = 315,
+     .tabIndex = 23, .caption = "BLACK", .alignment = Qt::AlignHCenter},
+    {.array = LabelRGB,   .index = 10, .left = 4950, .top = 4260, .width = 1950, .height = 315,
+     .tabIndex = 24, .caption = "YELLOW", .alignment = Qt::AlignHCenter},
+    {.array = LabelRGB,   .index = 11, .left = 2700, .top = 4260, .width = 1950, .height = 315,
+     .tabIndex = 25, .caption = "MAGENTA", .alignment = Qt::AlignHCenter},
+    {.array = LabelRGB,   .index = 12, .left =  450, .top = 4260, .width = 1950, .height = 315,
+     .tabIndex = 26, .caption = "CYAN", .alignment = Qt::AlignHCenter},
+    {.array = LabelRGB,   .index = 18, .left = 9690, .top = 4230, .width = 1950, .height = 315,
+     .tabIndex = 33, .caption = "CMYK", .alignment = Qt::AlignHCenter},
+    {.array = LabelCMYK,  .index =  0, .left =  930, .top = 6660, .width =  975, .height = 315,
+     .tabIndex = 30, .caption = "", .alignment = Qt::AlignHCenter},
+    {.array = LabelCMYK,  .index =  1, .left = 3165, .top = 6660, .width =  975, .height = 315,
+     .tabIndex = 29, .caption = "", .alignment = Qt::AlignHCenter},
+    {.array = LabelCMYK,  .index =  2, .left = 5415, .top = 6660, .width =  975, .height = 315,
+     .tabIndex = 28, .caption = "", .alignment = Qt::AlignHCenter},
+    {.array = LabelCMYK,  .index =  3, .left = 7650, .top = 6690, .width =  975, .height = 315,
+     .tabIndex = 34, .caption = "", .alignment = Qt::AlignHCenter},
+    {.array = LabelCMYK,  .index =  4, .left = 9720, .top = 6780, .width = 1965, .height = 495,
+     .tabIndex = 27, .caption = "", .alignment = Qt::AlignLeft},
+}};
 // clang-format on
