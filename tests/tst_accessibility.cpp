@@ -1,5 +1,6 @@
 #include "form1.h"
 #include "label.h"
+#include "loggedbar.h"
 #include "scrollbar.h"
 #include "swatch.h"
 
@@ -121,17 +122,13 @@ void tst_Accessibility::valueSetByScreenReader()
     QFETCH(double, wanted);
     QFETCH(qint16, expected);
 
-    ScrollBar bar(min, max, 100);
-    QStringList log;
-    bar.setChangeHandler([&] { log << QStringLiteral("Change %1").arg(bar.Value()); });
-    bar.setScrollHandler([&] { log << QStringLiteral("Scroll %1").arg(bar.Value()); });
+    LoggedBar logged(min, max, 100);
+    ScrollBar &bar = logged.bar;
 
     accessible(&bar)->valueInterface()->setCurrentValue(wanted);
     QCOMPARE(bar.Value(), expected);
     QCOMPARE(accessible(&bar)->valueInterface()->currentValue().toInt(), int(expected));
-    const QStringList events
-        = expected == 100 ? QStringList() : QStringList {QStringLiteral("Change %1").arg(expected)};
-    QCOMPARE(log, events);
+    QCOMPARE(logged.log, LoggedBar::changeFrom(100, expected));
 }
 
 void tst_Accessibility::valueSetByScreenReaderRefreshesItsPanel()

@@ -1,27 +1,10 @@
 #include "controlerror.h"
+#include "loggedbar.h"
 #include "scrollbar.h"
 #include "scrollbarinput.h"
 
 #include <QTest>
 #include <QWheelEvent>
-
-// A bar in a window of its own, sized like the window's red bar, that logs
-// each event with the Value that its handler sees.
-class LoggedBar
-{
-public:
-    LoggedBar(qint16 min, qint16 max, qint16 value) : bar(min, max, value)
-    {
-        bar.setChangeHandler([this] { log << QStringLiteral("Change %1").arg(bar.Value()); });
-        bar.setScrollHandler([this] { log << QStringLiteral("Scroll %1").arg(bar.Value()); });
-        bar.setGeometry(100, 100, 163, 21);
-        bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    }
-
-    ScrollBar bar;
-    QStringList log;
-};
 
 class tst_ScrollBar : public QObject
 {
@@ -89,13 +72,11 @@ void tst_ScrollBar::mouse()
     QFETCH(qint16, expected);
 
     LoggedBar logged(min, max, start);
+    QVERIFY(logged.show());
     clickPart(logged.bar, part, button);
 
     QCOMPARE(logged.bar.Value(), expected);
-    const QStringList events = expected == start
-        ? QStringList()
-        : QStringList {QStringLiteral("Change %1").arg(expected)};
-    QCOMPARE(logged.log, events);
+    QCOMPARE(logged.log, LoggedBar::changeFrom(start, expected));
 }
 
 void tst_ScrollBar::keys_data()
@@ -138,18 +119,17 @@ void tst_ScrollBar::keys()
     QFETCH(qint16, expected);
 
     LoggedBar logged(min, max, start);
+    QVERIFY(logged.show());
     QTest::keyClick(&logged.bar, key);
 
     QCOMPARE(logged.bar.Value(), expected);
-    const QStringList events = expected == start
-        ? QStringList()
-        : QStringList {QStringLiteral("Change %1").arg(expected)};
-    QCOMPARE(logged.log, events);
+    QCOMPARE(logged.log, LoggedBar::changeFrom(start, expected));
 }
 
 void tst_ScrollBar::wheel()
 {
     LoggedBar logged(255, 0, 100);
+    QVERIFY(logged.show());
     const QPoint at = logged.bar.rect().center();
     const auto turn = [&](int angle) {
         QWheelEvent event(at, logged.bar.mapToGlobal(at), {}, QPoint(0, angle), Qt::NoButton, {},
@@ -169,6 +149,7 @@ void tst_ScrollBar::wheel()
 void tst_ScrollBar::drag()
 {
     LoggedBar logged(0, 255, 0);
+    QVERIFY(logged.show());
     dragThumb(logged.bar, {5, 5, 5});
 
     QVERIFY(logged.bar.Value() > 0);
@@ -183,6 +164,7 @@ void tst_ScrollBar::drag()
 void tst_ScrollBar::pressOnThumbWithoutMoving()
 {
     LoggedBar logged(0, 255, 7);
+    QVERIFY(logged.show());
     dragThumb(logged.bar, {});
     QCOMPARE(logged.log, QStringList {"Change 7"});
 }
@@ -208,13 +190,11 @@ void tst_ScrollBar::assignment()
     QFETCH(qint16, assigned);
 
     LoggedBar logged(min, max, start);
+    QVERIFY(logged.show());
     logged.bar.setValue(assigned);
 
     QCOMPARE(logged.bar.Value(), assigned);
-    const QStringList events = assigned == start
-        ? QStringList()
-        : QStringList {QStringLiteral("Change %1").arg(assigned)};
-    QCOMPARE(logged.log, events);
+    QCOMPARE(logged.log, LoggedBar::changeFrom(start, assigned));
 }
 
 void tst_ScrollBar::assignmentRunsChangeBeforeReturning()
@@ -232,6 +212,7 @@ void tst_ScrollBar::assignmentRunsChangeBeforeReturning()
 void tst_ScrollBar::assignmentWhileThumbIsHeld()
 {
     LoggedBar logged(0, 255, 0);
+    QVERIFY(logged.show());
     QTest::mousePress(&logged.bar, Qt::LeftButton, {},
                       centreOf(logged.bar, QStyle::SC_ScrollBarSlider));
     QVERIFY(logged.bar.isSliderDown());
@@ -258,6 +239,7 @@ void tst_ScrollBar::assignmentOutsideRangeFails()
     QFETCH(qint16, assigned);
 
     LoggedBar logged(min, max, 100);
+    QVERIFY(logged.show());
     QVERIFY_THROWS_EXCEPTION(ControlError, logged.bar.setValue(assigned));
     QCOMPARE(logged.bar.Value(), qint16(100));
     QVERIFY(logged.log.isEmpty());
