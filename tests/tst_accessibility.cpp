@@ -1,3 +1,4 @@
+#include "accessiblefactories.h"
 #include "form1.h"
 #include "label.h"
 #include "loggedbar.h"
@@ -14,6 +15,7 @@ class tst_Accessibility : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void window();
     void bars_data();
     void bars();
@@ -38,6 +40,13 @@ QAccessibleInterface *accessible(QObject *object)
 }
 
 } // namespace
+
+// Before any control is built, as the window does: valueSetByScreenReader
+// builds a lone bar.
+void tst_Accessibility::initTestCase()
+{
+    installAccessibleFactories();
+}
 
 void tst_Accessibility::window()
 {

@@ -1,3 +1,4 @@
+#include "accessiblefactories.h"
 #include "label.h"
 
 #include <QAccessible>
@@ -29,10 +30,17 @@ class tst_Label : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void accessibleName();
     void textStandsAtTheTopOverWhite();
     void wideTextWrapsAtSpaces();
 };
+
+// As the window does before it builds its labels.
+void tst_Label::initTestCase()
+{
+    installAccessibleFactories();
+}
 
 void tst_Label::accessibleName()
 {

@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "accessiblefactories.h"
 #include "label.h"
 #include "layout.h"
 #include "programicon.h"
@@ -7,7 +8,6 @@
 #include "swatch.h"
 #include "uncaughterror.h"
 
-#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QScreen>
@@ -31,14 +31,6 @@ template<class Control> Control *addTo(ControlArray<Control> &array, qint16 inde
     return control;
 }
 
-// Qt gives a window that is a plain QWidget the role of a client area;
-// assistive technology should meet it as a window.
-QAccessibleInterface *accessibleWindow(const QString &, QObject *object)
-{
-    auto *form = qobject_cast<Form1 *>(object);
-    return form ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
-}
-
 } // namespace
 
 Form1::Form1(QWidget *parent)
@@ -46,7 +38,7 @@ Form1::Form1(QWidget *parent)
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                   | Qt::MSWindowsFixedSizeDialogHint)
 {
-    QAccessible::installFactory(accessibleWindow);
+    installAccessibleFactories();
     setWindowTitle(QStringLiteral("Colour Explorer"));
     setWindowIcon(programIcon());
     // The labels' white BackColor is fixed, so their text keeps the style's

@@ -1,38 +1,11 @@
 #include "label.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
-
-namespace {
-
-// What a QLabel tells assistive tools: static text named by its caption.
-class LabelAccessible : public QAccessibleWidget
-{
-public:
-    explicit LabelAccessible(Label *label) : QAccessibleWidget(label, QAccessible::StaticText) { }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name)
-            return static_cast<const Label *>(widget())->Caption();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface *labelAccessible(const QString &, QObject *object)
-{
-    auto *label = qobject_cast<Label *>(object);
-    return label ? new LabelAccessible(label) : nullptr;
-}
-
-} // namespace
 
 Label::Label(const QString &caption, Qt::Alignment alignment, QWidget *parent)
     : QWidget(parent), m_caption(caption), m_alignment(alignment | Qt::AlignTop)
 {
-    // Installing it again, for each further label, changes nothing.
-    QAccessible::installFactory(labelAccessible);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(captionFont());
     QPalette white = palette();

@@ -1,6 +1,5 @@
 #include "scrollbar.h"
 
-#include "accessiblescrollbar.h"
 #include "controlerror.h"
 #include "uncaughterror.h"
 
@@ -115,8 +114,6 @@ QStyle *scrollBarStyle()
 ScrollBar::ScrollBar(qint16 min, qint16 max, qint16 value, QWidget *parent)
     : QScrollBar(Qt::Horizontal, parent), m_min(min), m_max(max)
 {
-    // Installing it again, for each further bar, changes nothing.
-    QAccessible::installFactory(&AccessibleScrollBar::create);
     setStyle(scrollBarStyle());
     setFocusPolicy(Qt::StrongFocus);
     setRange(0, std::abs(max - min));

@@ -1,7 +1,5 @@
 #include "swatch.h"
 
-#include "accessibleswatch.h"
-
 #include <QAccessible>
 #include <QPainter>
 
@@ -9,8 +7,6 @@ Swatch::Swatch(ColorRef backColor, QWidget *parent)
     : QWidget(parent), m_backColor(backColor), m_shown(backColor)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // Installing it again, for each further swatch, changes nothing.
-    QAccessible::installFactory(&AccessibleSwatch::create);
 }
 
 void Swatch::setBackColor(ColorRef color)
