@@ -38,6 +38,7 @@ void Form1::RefreshCMYK()
     const qint16 Vy = ScrollCMYK(2).Value();
     const qint16 Vk = ScrollCMYK(3).Value();
 
+    // Pure inks, then their tints: a swatch repaints only for the colour it ends the run with.
     CMYKpic(0).setBackColor(RGB(0, 255, 255));
     CMYKpic(1).setBackColor(RGB(255, 0, 255));
     CMYKpic(2).setBackColor(RGB(255, 255, 0));

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 // The failure of a control access: an element that its array lacks (or that
-// no longer exists), or a Value outside a bar's range. Nothing in the program
-// catches it; it ends the running handler and reaches handleUncaughtError().
+// no longer exists), or a Value outside a bar's range. No handler catches it;
+// it ends the running handler and reaches runEventHandler().
 class ControlError : public std::runtime_error
 {
 public:
