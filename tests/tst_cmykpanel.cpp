@@ -94,6 +94,8 @@ void tst_CmykPanel::workedExamples()
         QStringLiteral("LabelCMYK(4)=") + valueLine,
     };
     QCOMPARE(cmykOutputs(form), expected);
+    // The oracle that the other tests trust agrees.
+    QCOMPARE(cmykOracle(form), expected);
 }
 
 // Every black value against every cyan value: the cyan and black

@@ -1,3 +1,4 @@
+#include "expectedwindow.h"
 #include "formdriver.h"
 #include "oracle.h"
 #include "outputlog.h"
@@ -63,42 +64,12 @@ void tst_Form1::geometry_data()
 {
     QTest::addColumn<QRect>("rect");
 
-    // In pixels at 96 dpi.
-    QTest::newRow("ScrollRGB(0)") << QRect(30, 224, 163, 21);
-    QTest::newRow("ScrollRGB(1)") << QRect(212, 224, 163, 21);
-    QTest::newRow("ScrollRGB(2)") << QRect(394, 224, 163, 21);
-    QTest::newRow("ScrollCMYK(0)") << QRect(30, 474, 130, 21);
-    QTest::newRow("ScrollCMYK(1)") << QRect(181, 476, 130, 21);
-    QTest::newRow("ScrollCMYK(2)") << QRect(333, 478, 130, 21);
-    QTest::newRow("ScrollCMYK(3)") << QRect(484, 478, 130, 21);
-    QTest::newRow("RGBpic(0)") << QRect(30, 34, 163, 163);
-    QTest::newRow("RGBpic(1)") << QRect(212, 34, 163, 163);
-    QTest::newRow("RGBpic(2)") << QRect(394, 34, 163, 163);
-    QTest::newRow("RGBpic(3)") << QRect(614, 34, 163, 163);
-    QTest::newRow("CMYKpic(0)") << QRect(30, 308, 130, 130);
-    QTest::newRow("CMYKpic(1)") << QRect(180, 308, 130, 130);
-    QTest::newRow("CMYKpic(2)") << QRect(330, 308, 130, 130);
-    QTest::newRow("CMYKpic(3)") << QRect(480, 308, 130, 130);
-    QTest::newRow("CMYKpic(4)") << QRect(646, 308, 130, 130);
-    QTest::newRow("LabelRGB(0)") << QRect(82, 202, 65, 21);
-    QTest::newRow("LabelRGB(1)") << QRect(266, 202, 65, 21);
-    QTest::newRow("LabelRGB(2)") << QRect(442, 202, 65, 21);
-    QTest::newRow("LabelRGB(3)") << QRect(614, 206, 165, 21);
-    QTest::newRow("LabelRGB(4)") << QRect(654, 228, 107, 21);
-    QTest::newRow("LabelRGB(5)") << QRect(80, 10, 65, 21);
-    QTest::newRow("LabelRGB(6)") << QRect(264, 10, 65, 21);
-    QTest::newRow("LabelRGB(7)") << QRect(444, 10, 65, 21);
-    QTest::newRow("LabelRGB(8)") << QRect(664, 10, 65, 21);
-    QTest::newRow("LabelRGB(9)") << QRect(480, 284, 130, 21);
-    QTest::newRow("LabelRGB(10)") << QRect(330, 284, 130, 21);
-    QTest::newRow("LabelRGB(11)") << QRect(180, 284, 130, 21);
-    QTest::newRow("LabelRGB(12)") << QRect(30, 284, 130, 21);
-    QTest::newRow("LabelRGB(18)") << QRect(646, 282, 130, 21);
-    QTest::newRow("LabelCMYK(0)") << QRect(62, 444, 65, 21);
-    QTest::newRow("LabelCMYK(1)") << QRect(211, 444, 65, 21);
-    QTest::newRow("LabelCMYK(2)") << QRect(361, 444, 65, 21);
-    QTest::newRow("LabelCMYK(3)") << QRect(510, 446, 65, 21);
-    QTest::newRow("LabelCMYK(4)") << QRect(648, 452, 131, 33);
+    for (const BarPlace &bar : bars)
+        QTest::newRow(bar.name) << bar.rect;
+    for (const NamedRect &swatch : swatches)
+        QTest::newRow(swatch.name) << swatch.rect;
+    for (const NamedRect &label : labels)
+        QTest::newRow(label.name) << label.rect;
 }
 
 void tst_Form1::geometry()
@@ -269,7 +240,7 @@ void tst_Form1::window()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    QCOMPARE(form.size(), QSize(804, 524));
+    QCOMPARE(form.size(), clientSize);
     QCOMPARE(form.minimumSize(), form.size());
     QCOMPARE(form.maximumSize(), form.size());
     const Qt::WindowFlags flags = form.windowFlags();
@@ -290,8 +261,7 @@ void tst_Form1::startUpRaisesSixChanges()
 {
     Form1 form;
     QStringList events;
-    const auto bars = form.findChildren<ScrollBar *>();
-    for (ScrollBar *bar : bars) {
+    for (ScrollBar *bar : form.findChildren<ScrollBar *>()) {
         const auto log = [&, bar](const char *event) {
             QStringList values;
             for (ScrollBar *each :
@@ -457,6 +427,8 @@ void tst_Form1::rgbPanel()
     moveWithKeys(form.ScrollRGB(2), blue);
     QCOMPARE(rgbOutputs(form), expected);
     QCOMPARE(form.RGBpic(3).BackColor(), RGB(red, green, blue));
+    // The oracle that the other tests trust agrees.
+    QCOMPARE(oracle::rgb(red, green, blue), expected);
 }
 
 // Each channel swept across its range by the arrow keys, the other two held.

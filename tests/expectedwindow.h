@@ -1,5 +1,7 @@
 #pragma once
 
+#include "oracle.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -9,7 +11,7 @@
 #include <array>
 
 // What a user must see in the window, written down independently of the
-// program: where its swatches and bars stand in the client area at 96 dpi,
+// program: where each of its controls stands in the client area at 96 dpi,
 // and which colour each swatch shows for a state of the seven bars.
 
 struct NamedRect
@@ -49,6 +51,31 @@ inline const std::array<BarPlace, 7> bars = {{
     {"ScrollCMYK(3)", QRect(484, 478, 130, 21), 0, 255},
 }};
 
+inline const std::array<NamedRect, 19> labels = {{
+    // The RGB panel's numbers and its two text lines.
+    {"LabelRGB(0)", QRect(82, 202, 65, 21)},
+    {"LabelRGB(1)", QRect(266, 202, 65, 21)},
+    {"LabelRGB(2)", QRect(442, 202, 65, 21)},
+    {"LabelRGB(3)", QRect(614, 206, 165, 21)},
+    {"LabelRGB(4)", QRect(654, 228, 107, 21)},
+    // The headings.
+    {"LabelRGB(5)", QRect(80, 10, 65, 21)},
+    {"LabelRGB(6)", QRect(264, 10, 65, 21)},
+    {"LabelRGB(7)", QRect(444, 10, 65, 21)},
+    {"LabelRGB(8)", QRect(664, 10, 65, 21)},
+    {"LabelRGB(9)", QRect(480, 284, 130, 21)},
+    {"LabelRGB(10)", QRect(330, 284, 130, 21)},
+    {"LabelRGB(11)", QRect(180, 284, 130, 21)},
+    {"LabelRGB(12)", QRect(30, 284, 130, 21)},
+    {"LabelRGB(18)", QRect(646, 282, 130, 21)},
+    // The CMYK panel's percentages and its value line.
+    {"LabelCMYK(0)", QRect(62, 444, 65, 21)},
+    {"LabelCMYK(1)", QRect(211, 444, 65, 21)},
+    {"LabelCMYK(2)", QRect(361, 444, 65, 21)},
+    {"LabelCMYK(3)", QRect(510, 446, 65, 21)},
+    {"LabelCMYK(4)", QRect(648, 452, 131, 33)},
+}};
+
 // The Values of the bars in the order of `bars`.
 using BarValues = std::array<int, 7>;
 inline constexpr BarValues startUpValues = {255, 255, 255, 0, 0, 0, 0};
@@ -60,20 +87,15 @@ inline BarValues startUpWith(int bar, int value)
     return values;
 }
 
+// In the order of `swatches`.
 inline std::array<QColor, 9> swatchColours(const BarValues &values)
 {
     const auto [red, green, blue, cyan, magenta, yellow, black] = values;
-    // Black ink darkens the mix of the other three, lifted by 50.
-    const auto mix = [black](int light) { return std::clamp(light - black + 50, 0, 255); };
-    return {QColor(red, 0, 0),
-            QColor(0, green, 0),
-            QColor(0, 0, blue),
-            QColor(red, green, blue),
-            QColor(cyan, 255, 255),
-            QColor(255, magenta, 255),
-            QColor(255, 255, yellow),
-            QColor(0, 0, 0),
-            QColor(mix(cyan), mix(magenta), mix(yellow))};
+    const std::array<QColor, 4> rgb = oracle::rgbSwatches(red, green, blue);
+    const std::array<QColor, 5> cmyk = oracle::cmykSwatches(cyan, magenta, yellow, black);
+    std::array<QColor, 9> colours;
+    std::ranges::copy(cmyk, std::ranges::copy(rgb, colours.begin()).out);
+    return colours;
 }
 
 // A rectangle of the client area in device pixels at a scale, rounded as Qt
