@@ -1,7 +1,5 @@
-#include "accessiblefactories.h"
 #include "form1.h"
 #include "label.h"
-#include "loggedbar.h"
 #include "scrollbar.h"
 #include "swatch.h"
 
@@ -10,17 +8,15 @@
 
 // The window as a screen reader meets it, through the same accessible
 // interfaces that Qt hands to the platform: names, descriptions and values.
+// What a value set on a lone bar raises is in tst_scrollbar.
 class tst_Accessibility : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void window();
     void bars_data();
     void bars();
-    void valueSetByScreenReader_data();
-    void valueSetByScreenReader();
     void valueSetByScreenReaderRefreshesItsPanel();
     void inkBarsAreDescribedByTheirCaptions_data();
     void inkBarsAreDescribedByTheirCaptions();
@@ -40,13 +36,6 @@ QAccessibleInterface *accessible(QObject *object)
 }
 
 } // namespace
-
-// Before any control is built, as the window does: valueSetByScreenReader
-// builds a lone bar.
-void tst_Accessibility::initTestCase()
-{
-    installAccessibleFactories();
-}
 
 void tst_Accessibility::window()
 {
@@ -103,41 +92,6 @@ void tst_Accessibility::bars()
     QCOMPARE(range->maximumValue().toInt(), max);
     QCOMPARE(range->minimumStepSize().toInt(), 1);
     QCOMPARE(bar->text(QAccessible::Description), description);
-}
-
-void tst_Accessibility::valueSetByScreenReader_data()
-{
-    QTest::addColumn<qint16>("min");
-    QTest::addColumn<qint16>("max");
-    QTest::addColumn<double>("wanted");
-    QTest::addColumn<qint16>("expected");
-
-    // clang-format off
-    QTest::newRow("rising bar") << qint16(0) << qint16(255) << 128.0 << qint16(128);
-    QTest::newRow("falling bar") << qint16(255) << qint16(0) << 128.0 << qint16(128);
-    QTest::newRow("rounded to a whole value") << qint16(255) << qint16(0) << 127.6 << qint16(128);
-    QTest::newRow("beyond the left end of a falling bar") << qint16(255) << qint16(0) << 300.0 << qint16(255);
-    QTest::newRow("beyond the left end of a rising bar") << qint16(0) << qint16(255) << -1e9 << qint16(0);
-    QTest::newRow("the value it holds raises nothing") << qint16(255) << qint16(0) << 100.0 << qint16(100);
-    // clang-format on
-}
-
-// Like a key, a value set through assistive technology raises Change, and
-// never Scroll.
-void tst_Accessibility::valueSetByScreenReader()
-{
-    QFETCH(qint16, min);
-    QFETCH(qint16, max);
-    QFETCH(double, wanted);
-    QFETCH(qint16, expected);
-
-    LoggedBar logged(min, max, 100);
-    ScrollBar &bar = logged.bar;
-
-    accessible(&bar)->valueInterface()->setCurrentValue(wanted);
-    QCOMPARE(bar.Value(), expected);
-    QCOMPARE(accessible(&bar)->valueInterface()->currentValue().toInt(), int(expected));
-    QCOMPARE(logged.log, LoggedBar::changeFrom(100, expected));
 }
 
 void tst_Accessibility::valueSetByScreenReaderRefreshesItsPanel()

@@ -36,7 +36,8 @@ private slots:
     void wideTextWrapsAtSpaces();
 };
 
-// As the window does before it builds its labels.
+// The window installs the program's accessible interfaces before it builds
+// its labels; so does this test, whose labels stand alone.
 void tst_Label::initTestCase()
 {
     installAccessibleFactories();

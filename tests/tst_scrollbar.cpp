@@ -1,16 +1,53 @@
+#include "accessiblefactories.h"
 #include "controlerror.h"
-#include "loggedbar.h"
 #include "scrollbar.h"
 #include "scrollbarinput.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <QWheelEvent>
+
+// A bar in a window of its own, sized like the window's red bar, that logs
+// each event with the Value that its handler sees.
+class LoggedBar
+{
+public:
+    LoggedBar(qint16 min, qint16 max, qint16 value) : bar(min, max, value)
+    {
+        bar.setChangeHandler([this] { log << QStringLiteral("Change %1").arg(bar.Value()); });
+        bar.setScrollHandler([this] { log << QStringLiteral("Scroll %1").arg(bar.Value()); });
+        bar.setGeometry(100, 100, 163, 21);
+    }
+
+    // Whether the bar came on the screen, for a test to verify before it
+    // sends the bar any input.
+    [[nodiscard]] bool show()
+    {
+        bar.show();
+        return QTest::qWaitForWindowExposed(&bar);
+    }
+
+    ScrollBar bar;
+    QStringList log;
+};
+
+namespace {
+
+// What a bar logs for a move from one Value to another that raises Change:
+// one entry, or none when the Value stays.
+QStringList changeFrom(qint16 from, qint16 to)
+{
+    return from == to ? QStringList() : QStringList {QStringLiteral("Change %1").arg(to)};
+}
+
+} // namespace
 
 class tst_ScrollBar : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void mouse_data();
     void mouse();
     void keys_data();
@@ -24,7 +61,16 @@ private slots:
     void assignmentWhileThumbIsHeld();
     void assignmentOutsideRangeFails_data();
     void assignmentOutsideRangeFails();
+    void valueSetByScreenReader_data();
+    void valueSetByScreenReader();
 };
+
+// The window installs the program's accessible interfaces before it builds
+// its bars; so does this test, whose bars stand alone.
+void tst_ScrollBar::initTestCase()
+{
+    installAccessibleFactories();
+}
 
 void tst_ScrollBar::mouse_data()
 {
@@ -76,7 +122,7 @@ void tst_ScrollBar::mouse()
     clickPart(logged.bar, part, button);
 
     QCOMPARE(logged.bar.Value(), expected);
-    QCOMPARE(logged.log, LoggedBar::changeFrom(start, expected));
+    QCOMPARE(logged.log, changeFrom(start, expected));
 }
 
 void tst_ScrollBar::keys_data()
@@ -123,7 +169,7 @@ void tst_ScrollBar::keys()
     QTest::keyClick(&logged.bar, key);
 
     QCOMPARE(logged.bar.Value(), expected);
-    QCOMPARE(logged.log, LoggedBar::changeFrom(start, expected));
+    QCOMPARE(logged.log, changeFrom(start, expected));
 }
 
 void tst_ScrollBar::wheel()
@@ -194,7 +240,7 @@ void tst_ScrollBar::assignment()
     logged.bar.setValue(assigned);
 
     QCOMPARE(logged.bar.Value(), assigned);
-    QCOMPARE(logged.log, LoggedBar::changeFrom(start, assigned));
+    QCOMPARE(logged.log, changeFrom(start, assigned));
 }
 
 void tst_ScrollBar::assignmentRunsChangeBeforeReturning()
@@ -243,6 +289,42 @@ void tst_ScrollBar::assignmentOutsideRangeFails()
     QVERIFY_THROWS_EXCEPTION(ControlError, logged.bar.setValue(assigned));
     QCOMPARE(logged.bar.Value(), qint16(100));
     QVERIFY(logged.log.isEmpty());
+}
+
+void tst_ScrollBar::valueSetByScreenReader_data()
+{
+    QTest::addColumn<qint16>("min");
+    QTest::addColumn<qint16>("max");
+    QTest::addColumn<double>("wanted");
+    QTest::addColumn<qint16>("expected");
+
+    // clang-format off
+    QTest::newRow("rising bar") << qint16(0) << qint16(255) << 128.0 << qint16(128);
+    QTest::newRow("falling bar") << qint16(255) << qint16(0) << 128.0 << qint16(128);
+    QTest::newRow("rounded to a whole value") << qint16(255) << qint16(0) << 127.6 << qint16(128);
+    QTest::newRow("beyond the left end of a falling bar") << qint16(255) << qint16(0) << 300.0 << qint16(255);
+    QTest::newRow("beyond the left end of a rising bar") << qint16(0) << qint16(255) << -1e9 << qint16(0);
+    QTest::newRow("the value it holds raises nothing") << qint16(255) << qint16(0) << 100.0 << qint16(100);
+    // clang-format on
+}
+
+// Like a key, a value set through assistive technology raises Change, and
+// never Scroll.
+void tst_ScrollBar::valueSetByScreenReader()
+{
+    QFETCH(qint16, min);
+    QFETCH(qint16, max);
+    QFETCH(double, wanted);
+    QFETCH(qint16, expected);
+
+    LoggedBar logged(min, max, 100);
+    QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(&logged.bar);
+    QVERIFY(interface && interface->valueInterface());
+
+    interface->valueInterface()->setCurrentValue(wanted);
+    QCOMPARE(logged.bar.Value(), expected);
+    QCOMPARE(interface->valueInterface()->currentValue().toInt(), int(expected));
+    QCOMPARE(logged.log, changeFrom(100, expected));
 }
 
 QTEST_MAIN(tst_ScrollBar)
