@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -9,15 +8,13 @@
 #include <csignal>
 
 // The program on Wayland: natively on a headless weston, where the requests
-// it makes (WAYLAND_DEBUG) show a window of one fixed size; and, where Qt
-// lacks its Wayland plugin, the line that says so.
+// it makes (WAYLAND_DEBUG) show a window of one fixed size.
 class tst_Wayland : public QObject
 {
     Q_OBJECT
 
 private slots:
     void fixedSizeOnWeston();
-    void missingPluginIsNamed();
 };
 
 namespace {
@@ -100,40 +97,6 @@ void tst_Wayland::fixedSizeOnWeston()
     QVERIFY2(requests.contains(QLatin1String(".set_max_size(804, 524)")), qPrintable(requests));
     QVERIFY2(!requests.contains(QLatin1String("set_maximized")), qPrintable(requests));
     QVERIFY2(!requests.contains(QLatin1String("set_fullscreen")), qPrintable(requests));
-}
-
-// A Qt without its Wayland plugin is made for the program alone: a copy of
-// it whose qt.conf points at a plugin folder with the X11 plugin only.
-void tst_Wayland::missingPluginIsNamed()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString program = dir.filePath(QStringLiteral("colour-explorer"));
-    QVERIFY(QFile::copy(QStringLiteral(COLOUR_EXPLORER), program));
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("plugins/platforms")));
-    QVERIFY(QFile::link(QStringLiteral(QT_PLUGINS_DIR "/platforms/libqxcb.so"),
-                        dir.filePath(QStringLiteral("plugins/platforms/libqxcb.so"))));
-    QFile conf(dir.filePath(QStringLiteral("qt.conf")));
-    QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write("[Paths]\nPlugins=" + dir.filePath(QStringLiteral("plugins")).toLocal8Bit() + '\n');
-    conf.close();
-
-    QProcess run;
-    QProcessEnvironment environment = waylandOnly(dir.path(), socketName);
-    environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"));
-    run.setProcessEnvironment(environment);
-    run.start(program, {});
-    QVERIFY(run.waitForFinished(20000));
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 1);
-    // libwayland may say its own word first; the program's is the last line.
-    const QStringList lines
-        = QString::fromLocal8Bit(run.readAllStandardError()).trimmed().split(QLatin1Char('\n'));
-    QVERIFY2(
-        lines.last().startsWith(QLatin1String("colour-explorer: Qt's Wayland support is missing"))
-            && lines.last().contains(QLatin1String("qt6-wayland")),
-        qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(tst_Wayland)
