@@ -21,6 +21,7 @@ private slots:
     void valueSetByScreenReaderRefreshesItsPanel();
     void inkBarsAreDescribedByTheirCaptions_data();
     void inkBarsAreDescribedByTheirCaptions();
+    void inkBarDescriptionsCostNothingWithoutAScreenReader();
     void swatches_data();
     void swatches();
     void labelsAreNamedByTheirCaptions();
@@ -185,6 +186,47 @@ void tst_Accessibility::inkBarsAreDescribedByTheirCaptions()
 
     QCOMPARE(bar.Value(), qint16(value));
     QCOMPARE(accessible(&bar)->text(QAccessible::Description), description);
+}
+
+namespace {
+
+// The objects that Qt has been asked to find an accessible interface for.
+QList<const QObject *> asked;
+
+QAccessibleInterface *recordAsked(const QString &, QObject *object)
+{
+    asked << object;
+    return nullptr;
+}
+
+} // namespace
+
+// With no screen reader listening, a caption change costs the ink bar that it
+// describes nothing, as a colour change costs a swatch nothing: no interface
+// is made for the bar, no event sent. (Qt makes one for a bar whose value
+// changes, whatever the program does.) The black bar's caption is written at
+// start-up and after each move of another ink bar, while its value stays.
+void tst_Accessibility::inkBarDescriptionsCostNothingWithoutAScreenReader()
+{
+    {
+        // Qt tries the factories installed last first: the recorder goes
+        // after the program's own.
+        Form1 installsFactories;
+    }
+    QAccessible::installFactory(recordAsked);
+    asked.clear();
+    Form1 form;
+    form.show();
+    QVERIFY(!QAccessible::isActive());
+    ScrollBar &magenta = form.ScrollCMYK(1);
+    magenta.setFocus();
+    QTest::keyClick(&magenta, Qt::Key_Home);
+    QTest::keyClick(&magenta, Qt::Key_Right);
+    QAccessible::removeFactory(recordAsked);
+
+    QCOMPARE(form.LabelCMYK(3).Caption(), QStringLiteral("0%"));
+    QVERIFY(!asked.contains(&form.ScrollCMYK(3)));
+    QVERIFY(asked.contains(&magenta));
 }
 
 void tst_Accessibility::swatches_data()
