@@ -188,33 +188,13 @@ void tst_Accessibility::inkBarsAreDescribedByTheirCaptions()
     QCOMPARE(accessible(&bar)->text(QAccessible::Description), description);
 }
 
-namespace {
-
-// The objects that Qt has been asked to find an accessible interface for.
-QList<const QObject *> asked;
-
-QAccessibleInterface *recordAsked(const QString &, QObject *object)
-{
-    asked << object;
-    return nullptr;
-}
-
-} // namespace
-
-// With no screen reader listening, a caption change costs the ink bar that it
-// describes nothing, as a colour change costs a swatch nothing: no interface
-// is made for the bar, no event sent. (Qt makes one for a bar whose value
-// changes, whatever the program does.) The black bar's caption is written at
-// start-up and after each move of another ink bar, while its value stays.
+// With no screen reader listening, a caption change writes nothing to the ink
+// bar that it describes, as a colour change writes nothing to a swatch: Qt's
+// own setAccessibleDescription() would store the text and send an event to
+// no one. The description is made from the caption when a screen reader
+// reads it.
 void tst_Accessibility::inkBarDescriptionsCostNothingWithoutAScreenReader()
 {
-    {
-        // Qt tries the factories installed last first: the recorder goes
-        // after the program's own.
-        Form1 installsFactories;
-    }
-    QAccessible::installFactory(recordAsked);
-    asked.clear();
     Form1 form;
     form.show();
     QVERIFY(!QAccessible::isActive());
@@ -222,11 +202,10 @@ void tst_Accessibility::inkBarDescriptionsCostNothingWithoutAScreenReader()
     magenta.setFocus();
     QTest::keyClick(&magenta, Qt::Key_Home);
     QTest::keyClick(&magenta, Qt::Key_Right);
-    QAccessible::removeFactory(recordAsked);
 
-    QCOMPARE(form.LabelCMYK(3).Caption(), QStringLiteral("0%"));
-    QVERIFY(!asked.contains(&form.ScrollCMYK(3)));
-    QVERIFY(asked.contains(&magenta));
+    for (const auto &[index, bar] : form.ScrollCMYK)
+        QCOMPARE(bar->accessibleDescription(), QString());
+    QCOMPARE(accessible(&magenta)->text(QAccessible::Description), QStringLiteral("1% ink"));
 }
 
 void tst_Accessibility::swatches_data()
