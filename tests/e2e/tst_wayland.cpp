@@ -6,14 +6,17 @@
 #include <sys/prctl.h>
 
 #include <csignal>
+#include <utility>
 
 // The program on Wayland: natively on a headless weston, where the requests
-// it makes (WAYLAND_DEBUG) show a window of one fixed size.
+// it makes (WAYLAND_DEBUG) show a window of one fixed size. Qt takes Wayland
+// over an X display set beside it, whatever the kind of session.
 class tst_Wayland : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void fixedSizeOnWeston_data();
     void fixedSizeOnWeston();
 };
 
@@ -43,7 +46,8 @@ public:
 QProcessEnvironment waylandOnly(const QString &runtimeDir, const QString &socket)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+    for (const char *name :
+         {"DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"})
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
@@ -54,8 +58,27 @@ const QString socketName = QStringLiteral("colour-explorer-test");
 
 } // namespace
 
+void tst_Wayland::fixedSizeOnWeston_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("sessionType");
+    QTest::addColumn<QString>("desktop");
+
+    // An X display that is not there: the program would end, were it used.
+    const QString x = QStringLiteral(":4093");
+    QTest::newRow("Wayland display only") << QString() << QString() << QString();
+    QTest::newRow("X display too") << x << QString() << QString();
+    QTest::newRow("X display too, X session") << x << QStringLiteral("x11") << QString();
+    QTest::newRow("X display too, X session on GNOME")
+        << x << QStringLiteral("x11") << QStringLiteral("GNOME");
+}
+
 void tst_Wayland::fixedSizeOnWeston()
 {
+    QFETCH(QString, display);
+    QFETCH(QString, sessionType);
+    QFETCH(QString, desktop);
+
     QTemporaryDir runtimeDir;
     QVERIFY(runtimeDir.isValid());
     QVERIFY(QFile::setPermissions(runtimeDir.path(),
@@ -77,6 +100,12 @@ void tst_Wayland::fixedSizeOnWeston()
     ChildProcess program;
     QProcessEnvironment debug = environment;
     debug.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));
+    const std::pair<const char *, QString> session[] = {
+        {"DISPLAY", display}, {"XDG_SESSION_TYPE", sessionType}, {"XDG_CURRENT_DESKTOP", desktop}};
+    for (const auto &[name, value] : session) {
+        if (!value.isEmpty())
+            debug.insert(QString::fromLatin1(name), value);
+    }
     program.setProcessEnvironment(debug);
     program.start(QStringLiteral(COLOUR_EXPLORER), {});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
