@@ -67,12 +67,15 @@ QPoint offCentre(const QRect &frame, const QRect &area)
         / 2;
 }
 
-// Whether the window stands where a user moved it: its client area's corner,
-// or its frame's, at the point.
+// Whether the window stands where a user moved it. Window managers put the
+// client area's corner at the point, or the frame's, and metacity, adopting
+// a window that was there before it, a few pixels further.
 bool movedTo(const ProgramOnXvfb &session, QPoint point)
 {
+    constexpr int slack = 8;
     const QMargins extents = session.frameExtents();
-    return QRect(point, QSize(extents.left() + 1, extents.top() + 1))
+    return QRect(point - QPoint(slack, slack),
+                 QSize(extents.left() + 2 * slack + 1, extents.top() + 2 * slack + 1))
         .contains(session.geometry().topLeft());
 }
 
