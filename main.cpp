@@ -3,21 +3,10 @@
 
 #include <QApplication>
 
-#include <fontconfig/fontconfig.h>
-
-#include <thread>
-
 int main(int argc, char *argv[])
 {
     if (!displayIsSet())
         return 1;
-    // Loading the font configuration is the largest single part of start-up,
-    // and Qt first needs it when the first caption is painted. It loads on
-    // another core meanwhile, while Qt connects to the display and the window
-    // is built; fontconfig publishes it atomically, and the join before the
-    // event loop makes sure that Qt's own FcInit() finds it loaded instead of
-    // starting a second load alongside. Nothing of the window runs there.
-    std::jthread fontConfiguration(FcInit);
     // The program takes no command line: Qt sees the program's name only.
     int qtArgc = argc > 0 ? 1 : 0;
     endQuietlyOnPlatformFailure();
@@ -29,6 +18,5 @@ int main(int argc, char *argv[])
 
     Form1 form;
     form.show();
-    fontConfiguration.join();
     return app.exec();
 }

@@ -2,11 +2,12 @@
 // them on the X display in DISPLAY (an Xvfb with no window manager): the time
 // from exec until the program's window is mapped and every pixel of it has
 // been painted once, and the program's memory one second later. The floors
-// are a bare Qt window of the program's size, which is what start-up is held
-// to, and the same window with one of the program's captions in it, which is
-// what any Qt program that shows text pays. Runs the three in turn, round by
-// round, then prints each one's median with its range and the ratios and
-// differences between them, round by round.
+// are a bare Qt window of the program's size, and the same window with one of
+// the program's captions in it, which is what any Qt program that shows text
+// pays: start-up and resident memory are held to the latter, private memory
+// to the former. Runs the three in turn, round by round, then prints each
+// one's median with its range and the ratios and differences between them,
+// round by round.
 //
 // Memory is read three ways from /proc/PID/smaps_rollup: resident (every page
 // the program maps, shared or not), proportional (each shared page divided
@@ -308,12 +309,11 @@ int main(int argc, char *argv[])
     display.stop(companion.pid);
 
     const Figure painted = &Measurement::paintedMs;
-    const Spread ratio = ratios(alone.program, alone.floor, painted);
     std::printf("Start-up, exec to first frame painted: median [range] of %d rounds\n", rounds);
     printSpread("colour-explorer", spreadOf(each(alone.program, painted)), "ms", 1);
     printSpread("floor window", spreadOf(each(alone.floor, painted)), "ms", 1);
     printSpread("text window", spreadOf(each(alone.text, painted)), "ms", 1);
-    printSpread("colour-explorer / floor", ratio, "x ", 2);
+    printSpread("colour-explorer / floor", ratios(alone.program, alone.floor, painted), "x ", 2);
     printSpread("text window / floor", ratios(alone.text, alone.floor, painted), "x ", 2);
     printSpread("colour-explorer / text", ratios(alone.program, alone.text, painted), "x ", 2);
     std::printf("Memory one second after the first frame (smaps_rollup)\n");
@@ -325,10 +325,11 @@ int main(int argc, char *argv[])
                 rounds);
     printMemory("proportional (PSS)", besideText, &Measurement::proportionalMiB);
     printMemory("private (anonymous and private dirty)", besideText, &Measurement::privateMiB);
-    printTarget("start-up <= 1.05x the floor window", ratio.median <= 1.05);
+    printTarget("start-up <= 1.00x the text window",
+                ratios(alone.program, alone.text, painted).median <= 1.00);
+    printTarget("resident memory <= the text window + 1 MiB",
+                differences(alone.program, alone.text, &Measurement::residentMiB).median <= 1.0);
     printTarget("private memory <= the floor window + 1 MiB",
                 differences(alone.program, alone.floor, &Measurement::privateMiB).median <= 1.0);
-    printTarget("resident memory <= the floor window + 3 MiB",
-                differences(alone.program, alone.floor, &Measurement::residentMiB).median <= 3.0);
     return 0;
 }

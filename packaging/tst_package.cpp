@@ -15,6 +15,12 @@ namespace {
 
 const QString applicationId = QStringLiteral(APPLICATION_ID);
 const QString version = QStringLiteral("1.00");
+// glibc checks buffer sizes (_FORTIFY_SOURCE) only where the compiler
+// optimises, which a build for debugging does not.
+constexpr bool optimised = OPTIMISED;
+// Whether the toolchain can mark a program as protected by control-flow
+// checks: not where the C library's start files lack the mark.
+constexpr bool controlFlowMarked = CONTROL_FLOW_MARKED;
 
 struct Finished
 {
@@ -95,6 +101,7 @@ private slots:
     void installedFiles();
     void validators_data();
     void validators();
+    void lintianFindsNoHardeningToAdd();
     void desktopEntryNamesInstalledFiles();
     void themeIconIsWindowIcon();
     void releaseInMetainfoAndChangelog();
@@ -197,6 +204,27 @@ void tst_Package::validators_data()
     QTest::newRow(".deb, by Debian's package checker")
         << QStringLiteral("lintian")
         << QStringList {QStringLiteral("--fail-on"), QStringLiteral("error,warning"), deb} << false;
+    QStringList hardeningCheck {debRoot + QStringLiteral("/usr/bin/colour-explorer")};
+    if (!optimised)
+        hardeningCheck.prepend(QStringLiteral("--nofortify"));
+    if (!controlFlowMarked)
+        hardeningCheck.prepend(QStringLiteral("--nocfprotection"));
+    QTest::newRow("packaged program, by Debian's hardening check")
+        << QStringLiteral("hardening-check") << hardeningCheck << false;
+}
+
+// Lintian notes a missing hardening flag as information only.
+void tst_Package::lintianFindsNoHardeningToAdd()
+{
+    const Finished lintian = run(QStringLiteral("lintian"), {QStringLiteral("-I"), deb});
+    QCOMPARE(lintian.exitCode, 0);
+    QStringList tags;
+    for (const QString &line : lintian.output.split(u'\n')) {
+        if (line.contains(QLatin1String("hardening-"))
+            && (optimised || !line.contains(QLatin1String("hardening-no-fortify-functions"))))
+            tags << line;
+    }
+    QVERIFY2(tags.isEmpty(), qPrintable(tags.join(u'\n')));
 }
 
 void tst_Package::validators()

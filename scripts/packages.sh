@@ -18,9 +18,10 @@ need_packages() {
         --no-install-recommends "${missing[@]}"
 }
 
-build_packages=(cmake ninja-build g++ qt6-base-dev libfontconfig-dev fonts-liberation)
+build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation)
 display_packages=(xvfb xauth x11-utils xdotool imagemagick)
-packaging_packages=(desktop-file-utils appstream dpkg-dev file binutils lintian mandoc)
+# devscripts has hardening-check, which the package test runs on the program.
+packaging_packages=(desktop-file-utils appstream dpkg-dev file binutils lintian mandoc devscripts)
 accessibility_packages=(at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 orca)
 # The whole-program tests read the screen and close the window through libxcb;
 # git tells whether the tests left the checkout as it was.

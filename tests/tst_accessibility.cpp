@@ -20,6 +20,7 @@ private slots:
     void valueSetByScreenReaderRefreshesItsPanel();
     void inkBarsAreDescribedByTheirCaptions_data();
     void inkBarsAreDescribedByTheirCaptions();
+    void inkBarDescriptionsCostNothingWithoutAScreenReader();
     void swatches_data();
     void swatches();
     void labelsAreNamedByTheirCaptions();
@@ -145,6 +146,26 @@ void tst_Accessibility::inkBarsAreDescribedByTheirCaptions()
 
     QCOMPARE(bar.Value(), qint16(value));
     QCOMPARE(accessible(&bar)->text(QAccessible::Description), description);
+}
+
+// With no screen reader listening, a caption change writes nothing to the ink
+// bar that it describes, as a colour change writes nothing to a swatch: Qt's
+// own setAccessibleDescription() would store the text and send an event to
+// no one. The description is made from the caption when a screen reader
+// reads it.
+void tst_Accessibility::inkBarDescriptionsCostNothingWithoutAScreenReader()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(!QAccessible::isActive());
+    ScrollBar &magenta = form.ScrollCMYK(1);
+    magenta.setFocus();
+    QTest::keyClick(&magenta, Qt::Key_Home);
+    QTest::keyClick(&magenta, Qt::Key_Right);
+
+    for (const auto &[index, bar] : form.ScrollCMYK)
+        QCOMPARE(bar->accessibleDescription(), QString());
+    QCOMPARE(accessible(&magenta)->text(QAccessible::Description), QStringLiteral("1% ink"));
 }
 
 void tst_Accessibility::swatches_data()

@@ -27,6 +27,8 @@ QString AccessibleScrollBar::text(QAccessible::Text text) const
 {
     if (text == QAccessible::Value)
         return QString::number(bar()->Value());
+    if (text == QAccessible::Description)
+        return bar()->description();
     return QAccessibleWidget::text(text);
 }
 

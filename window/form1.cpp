@@ -59,9 +59,9 @@ Form1::Form1(QWidget *parent)
     // cyan, magenta and yellow bars runs opposite to the ink: each ink bar is
     // described by its ink's share as the window shows it ("100% ink").
     for (const auto &[index, bar] : ScrollCMYK) {
-        connect(&LabelCMYK(index), &Label::captionChanged, bar, [bar](const QString &caption) {
-            bar->setAccessibleDescription(caption + QStringLiteral(" ink"));
-        });
+        const Label *share = &LabelCMYK(index);
+        bar->setDescription([share] { return share->Caption() + QStringLiteral(" ink"); });
+        connect(share, &Label::captionChanged, bar, &ScrollBar::descriptionChanged);
     }
 
     for (const auto &[index, bar] : ScrollRGB) {
@@ -76,37 +76,58 @@ Form1::Form1(QWidget *parent)
     }
 
     // Before a window manager frames the window its frame is unknown, so the
-    // client area is centred first; the first move that reveals the frame
-    // centres the frame instead (moveEvent).
+    // client area is centred first; when the window manager has framed it
+    // where the program asked, the frame is centred instead (moveEvent).
     centreOnScreen(size());
 }
 
 void Form1::centreOnScreen(QSize outerSize)
 {
     const QRect area = screen()->availableGeometry();
-    move(area.x() + (area.width() - outerSize.width()) / 2,
-         area.y() + (area.height() - outerSize.height()) / 2);
+    m_openingPosition = QPoint(area.x() + (area.width() - outerSize.width()) / 2,
+                               area.y() + (area.height() - outerSize.height()) / 2);
+    move(m_openingPosition);
 }
 
+// The frame is centred only as part of showing the window: once the user or
+// a window manager has put it anywhere else, it stays where they put it, and
+// a frame that comes later (decorations turned on, a window manager started
+// after the program) moves nothing.
 void Form1::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (m_frameCentred || !windowHandle() || windowHandle()->frameMargins().isNull())
+    if (m_placed || !windowHandle())
         return;
-    m_frameCentred = true;
+    if (pos() != m_openingPosition) {
+        m_placed = true;
+        return;
+    }
+    if (windowHandle()->frameMargins().isNull())
+        return;
+    m_placed = true;
     centreOnScreen(frameGeometry().size());
 }
 
 // The window has one size. Window managers that grant full screen or
 // maximize to a window whose minimum and maximum sizes are equal get the
-// request undone.
+// request undone. One that grants it again and again (or a tool that asks
+// again each time) is let be after three undos, each grant within ten
+// seconds of the last: a user who asks by mistake, and tries again, still
+// gets each undone, while a tool that insists costs three round trips
+// instead of a fight that never ends.
 void Form1::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
     constexpr Qt::WindowStates resized = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (windowState() & resized)
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & resized))
+        return;
+    constexpr qint64 insistingWithinMs = 10000;
+    constexpr int undosAgainstInsistence = 3;
+    const bool soonAfterTheLast
+        = m_sinceLastGrant.isValid() && !m_sinceLastGrant.hasExpired(insistingWithinMs);
+    m_grantsInARow = soonAfterTheLast ? m_grantsInARow + 1 : 1;
+    m_sinceLastGrant.start();
+    if (m_grantsInARow <= undosAgainstInsistence)
         setWindowState(windowState() & ~resized);
 }
 

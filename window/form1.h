@@ -2,6 +2,8 @@
 
 #include "controlarray.h"
 
+#include <QElapsedTimer>
+#include <QPoint>
 #include <QWidget>
 
 class Label;
@@ -49,5 +51,11 @@ private:
     void RefreshCMYK();
 
     bool m_loaded = false;
-    bool m_frameCentred = false;
+    // Where the program put the frame's top-left corner, and whether the
+    // window's place is settled: by centring its frame, or by anyone else.
+    QPoint m_openingPosition;
+    bool m_placed = false;
+    // Grants of maximize or full screen, each soon after the last.
+    int m_grantsInARow = 0;
+    QElapsedTimer m_sinceLastGrant;
 };

@@ -3,6 +3,7 @@
 #include "controlerror.h"
 #include "uncaughterror.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -230,4 +231,14 @@ void ScrollBar::wheelEvent(QWheelEvent *event)
         m_wheelAngle -= m_wheelAngle > 0 ? notch : -notch;
     }
     event->accept();
+}
+
+void ScrollBar::descriptionChanged()
+{
+    // Qt's setAccessibleDescription() would make the bar's accessible
+    // interface and send the event with no one listening.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }

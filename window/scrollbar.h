@@ -44,6 +44,16 @@ public:
         return std::exchange(m_scroll, std::move(handler));
     }
 
+    // What assistive technology reads as the bar's description, made when it
+    // is read; none unless given. descriptionChanged() tells assistive
+    // technology, when any listens, that it reads differently now.
+    void setDescription(std::function<QString()> description)
+    {
+        m_description = std::move(description);
+    }
+    QString description() const { return m_description ? m_description() : QString(); }
+    void descriptionChanged();
+
 protected:
     void sliderChange(SliderChange change) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -56,6 +66,7 @@ private:
     qint16 m_max;
     Handler m_change;
     Handler m_scroll;
+    std::function<QString()> m_description;
     bool m_assigning = false;
     int m_lastAction = SliderNoAction;
     int m_wheelAngle = 0;

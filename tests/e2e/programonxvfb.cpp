@@ -277,6 +277,72 @@ bool ProgramOnXvfb::windowManagerHasCaughtUp() const
         && QTest::qWaitFor([&] { return above() != wasAbove; }, timeoutMs);
 }
 
+// Qt answers a window manager's _NET_WM_PING at once, by sending it back to
+// the root window, where the window manager sees it too: the timestamp is
+// one long past, which no window manager's own ping has, and the serial rides
+// in a field the protocol leaves free), while it reads the events that came before it; what the
+// program does about those events (a move, say) it does before it next reads
+// events. So a second ping's answer comes after every request made for the
+// events before the first.
+bool ProgramOnXvfb::programHasCaughtUp() const
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    // Qt sends the answer to those who select the root's structure events.
+    const quint32 notify = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &notify);
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = atom("_NET_WM_PING");
+    bool answered = true;
+    for (quint32 serial = 1; serial <= 2 && answered; ++serial) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = m_window.toUInt();
+        message.type = protocols;
+        message.data.data32[0] = ping;
+        message.data.data32[1] = 1;
+        message.data.data32[2] = message.window;
+        message.data.data32[3] = serial;
+        xcb_send_event(m_connection, false, message.window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(m_connection);
+        answered = QTest::qWaitFor(
+            [&] {
+                bool pong = false;
+                while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+                    const auto *reply = reinterpret_cast<xcb_client_message_event_t *>(event);
+                    pong |= (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
+                        && reply->type == protocols && reply->data.data32[0] == ping
+                        && reply->data.data32[3] == serial;
+                    std::free(event);
+                }
+                return pong;
+            },
+            timeoutMs);
+    }
+    const quint32 none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &none);
+    xcb_flush(m_connection);
+    return answered;
+}
+
+QStringList ProgramOnXvfb::threadNames() const
+{
+    const QString tasks = QStringLiteral("/proc/%1/task/").arg(m_program.processId());
+    QStringList names;
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + task + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QString::fromLocal8Bit(comm.readAll().trimmed());
+        if (task.toLongLong() == m_program.processId())
+            names.prepend(name);
+        else
+            names.append(name);
+    }
+    return names;
+}
+
 unsigned ProgramOnXvfb::atom(const char *name) const
 {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(

@@ -76,10 +76,18 @@ public:
     // Returns once the window manager has handled every request and input
     // event that reached the server before this call.
     bool windowManagerHasCaughtUp() const;
+    // Returns once the program has handled every event that reached it
+    // before this call, and has sent the requests it made in doing so.
+    bool programHasCaughtUp() const;
+
+    // Starts a window manager, and the dock before it, in a session that
+    // began without one.
+    bool startWindowManager(const WindowManager &windowManager);
+    // The program's threads by their names, the program's own thread first.
+    QStringList threadNames() const;
 
 private:
     std::optional<QByteArray> output(const QString &tool, const QStringList &arguments) const;
-    bool startWindowManager(const WindowManager &windowManager);
     QString whatWasThere() const;
     unsigned atom(const char *name) const;
     QList<quint32> property(unsigned window, const char *name) const;

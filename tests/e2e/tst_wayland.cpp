@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -7,17 +6,18 @@
 #include <sys/prctl.h>
 
 #include <csignal>
+#include <utility>
 
 // The program on Wayland: natively on a headless weston, where the requests
-// it makes (WAYLAND_DEBUG) show a window of one fixed size; and, where Qt
-// lacks its Wayland plugin, the line that says so.
+// it makes (WAYLAND_DEBUG) show a window of one fixed size. Qt takes Wayland
+// over an X display set beside it, whatever the kind of session.
 class tst_Wayland : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void fixedSizeOnWeston_data();
     void fixedSizeOnWeston();
-    void missingPluginIsNamed();
 };
 
 namespace {
@@ -46,7 +46,8 @@ public:
 QProcessEnvironment waylandOnly(const QString &runtimeDir, const QString &socket)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+    for (const char *name :
+         {"DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"})
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
@@ -57,8 +58,27 @@ const QString socketName = QStringLiteral("colour-explorer-test");
 
 } // namespace
 
+void tst_Wayland::fixedSizeOnWeston_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("sessionType");
+    QTest::addColumn<QString>("desktop");
+
+    // An X display that is not there: the program would end, were it used.
+    const QString x = QStringLiteral(":4093");
+    QTest::newRow("Wayland display only") << QString() << QString() << QString();
+    QTest::newRow("X display too") << x << QString() << QString();
+    QTest::newRow("X display too, X session") << x << QStringLiteral("x11") << QString();
+    QTest::newRow("X display too, X session on GNOME")
+        << x << QStringLiteral("x11") << QStringLiteral("GNOME");
+}
+
 void tst_Wayland::fixedSizeOnWeston()
 {
+    QFETCH(QString, display);
+    QFETCH(QString, sessionType);
+    QFETCH(QString, desktop);
+
     QTemporaryDir runtimeDir;
     QVERIFY(runtimeDir.isValid());
     QVERIFY(QFile::setPermissions(runtimeDir.path(),
@@ -80,6 +100,12 @@ void tst_Wayland::fixedSizeOnWeston()
     ChildProcess program;
     QProcessEnvironment debug = environment;
     debug.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));
+    const std::pair<const char *, QString> session[] = {
+        {"DISPLAY", display}, {"XDG_SESSION_TYPE", sessionType}, {"XDG_CURRENT_DESKTOP", desktop}};
+    for (const auto &[name, value] : session) {
+        if (!value.isEmpty())
+            debug.insert(QString::fromLatin1(name), value);
+    }
     program.setProcessEnvironment(debug);
     program.start(QStringLiteral(COLOUR_EXPLORER), {});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
@@ -100,40 +126,6 @@ void tst_Wayland::fixedSizeOnWeston()
     QVERIFY2(requests.contains(QLatin1String(".set_max_size(804, 524)")), qPrintable(requests));
     QVERIFY2(!requests.contains(QLatin1String("set_maximized")), qPrintable(requests));
     QVERIFY2(!requests.contains(QLatin1String("set_fullscreen")), qPrintable(requests));
-}
-
-// A Qt without its Wayland plugin is made for the program alone: a copy of
-// it whose qt.conf points at a plugin folder with the X11 plugin only.
-void tst_Wayland::missingPluginIsNamed()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString program = dir.filePath(QStringLiteral("colour-explorer"));
-    QVERIFY(QFile::copy(QStringLiteral(COLOUR_EXPLORER), program));
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("plugins/platforms")));
-    QVERIFY(QFile::link(QStringLiteral(QT_PLUGINS_DIR "/platforms/libqxcb.so"),
-                        dir.filePath(QStringLiteral("plugins/platforms/libqxcb.so"))));
-    QFile conf(dir.filePath(QStringLiteral("qt.conf")));
-    QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write("[Paths]\nPlugins=" + dir.filePath(QStringLiteral("plugins")).toLocal8Bit() + '\n');
-    conf.close();
-
-    QProcess run;
-    QProcessEnvironment environment = waylandOnly(dir.path(), socketName);
-    environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"));
-    run.setProcessEnvironment(environment);
-    run.start(program, {});
-    QVERIFY(run.waitForFinished(20000));
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 1);
-    // libwayland may say its own word first; the program's is the last line.
-    const QStringList lines
-        = QString::fromLocal8Bit(run.readAllStandardError()).trimmed().split(QLatin1Char('\n'));
-    QVERIFY2(
-        lines.last().startsWith(QLatin1String("colour-explorer: Qt's Wayland support is missing"))
-            && lines.last().contains(QLatin1String("qt6-wayland")),
-        qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(tst_Wayland)

@@ -8,7 +8,7 @@
 
 // The top-level window as a window manager finds it: its client area, where
 // it stands, the hints that fix its size and its title-bar buttons, its title
-// and icon, and what a close button does.
+// and icon, and what a close button does; and that one thread runs it.
 class tst_Window : public QObject
 {
     Q_OBJECT
@@ -20,6 +20,7 @@ private slots:
     void title();
     void icon();
     void closeEndsTheProgram();
+    void startsNoThreadOfItsOwn();
 };
 
 namespace {
@@ -144,6 +145,22 @@ void tst_Window::closeEndsTheProgram()
     QVERIFY(finished.wait(20000));
     QCOMPARE(session.program().exitStatus(), QProcess::NormalExit);
     QCOMPARE(session.program().exitCode(), 0);
+}
+
+// Qt reads the X connection on a thread of its own, and may run its D-Bus
+// connection on another; it names each (QXcbEventQueue, QDBusConnection), as
+// do the libraries that start one. A thread that the program started would
+// bear the program's name, as its own thread does.
+void tst_Window::startsNoThreadOfItsOwn()
+{
+    ProgramOnXvfb session;
+    QVERIFY(session.isShown());
+    QVERIFY(session.programHasCaughtUp());
+
+    const QStringList threads = session.threadNames();
+    QVERIFY(!threads.isEmpty());
+    QCOMPARE(threads.first(), QStringLiteral("colour-explorer"));
+    QVERIFY2(threads.count(threads.first()) == 1, qPrintable(threads.join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(tst_Window)

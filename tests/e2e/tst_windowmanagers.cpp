@@ -1,15 +1,18 @@
 #include "expectedwindow.h"
 #include "programonxvfb.h"
 
+#include <QFile>
 #include <QMap>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The window under real X11 window managers, on a desktop whose dock leaves
-// a work area smaller than the screen: where its frame opens, what the
-// window manager offers on it, that nothing a user or a pager asks for
-// changes its size, and that its close button ends the program.
+// a work area smaller than the screen: where its frame opens, that it stays
+// where the user puts it, what the window manager offers on it, that nothing
+// a user or a pager asks for changes its size, and that its close button
+// ends the program.
 class tst_WindowManagers : public QObject
 {
     Q_OBJECT
@@ -17,10 +20,14 @@ class tst_WindowManagers : public QObject
 private slots:
     void frameIsCentred_data() { windowManagers(); }
     void frameIsCentred();
+    void moveIsKeptWhenAFrameComesLater_data();
+    void moveIsKeptWhenAFrameComesLater();
     void closeIsOffered_data() { windowManagers(); }
     void closeIsOffered();
     void sizeStaysFixed_data();
     void sizeStaysFixed();
+    void insistentFullScreenIsLetBe_data();
+    void insistentFullScreenIsLetBe();
     void closeButtonEndsTheProgram_data() { windowManagers(); }
     void closeButtonEndsTheProgram();
 
@@ -58,6 +65,24 @@ QPoint offCentre(const QRect &frame, const QRect &area)
     return QPoint(frame.x() * 2 + frame.width() - area.x() * 2 - area.width(),
                   frame.y() * 2 + frame.height() - area.y() * 2 - area.height())
         / 2;
+}
+
+// Whether the window stands where a user moved it. Window managers put the
+// client area's corner at the point, or the frame's, and metacity, adopting
+// a window that was there before it, a few pixels further.
+bool movedTo(const ProgramOnXvfb &session, QPoint point)
+{
+    constexpr int slack = 8;
+    const QMargins extents = session.frameExtents();
+    return QRect(point - QPoint(slack, slack),
+                 QSize(extents.left() + 2 * slack + 1, extents.top() + 2 * slack + 1))
+        .contains(session.geometry().topLeft());
+}
+
+bool everyoneHasCaughtUp(const ProgramOnXvfb &session)
+{
+    return session.windowManagerHasCaughtUp() && session.programHasCaughtUp()
+        && session.windowManagerHasCaughtUp();
 }
 
 QString describe(const ProgramOnXvfb &session)
@@ -111,6 +136,69 @@ void tst_WindowManagers::frameIsCentred()
                                   <= 1,
                               qPrintable(describe(session)), timeoutMs);
     QCOMPARE(session.geometry().size(), clientSize);
+}
+
+void tst_WindowManagers::moveIsKeptWhenAFrameComesLater_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("decorationsLater");
+    for (const QString &name : byName.keys())
+        QTest::addRow("%s started later", qPrintable(name)) << name << false;
+    QTest::newRow("openbox, decorations turned on") << QStringLiteral("openbox") << true;
+}
+
+// The user moves the window before it has a frame: on a desktop without a
+// window manager yet, or under openbox set to leave windows undecorated until
+// a key turns their decorations on. The frame that comes later, and the
+// user's next move, leave it where the user put it.
+void tst_WindowManagers::moveIsKeptWhenAFrameComesLater()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, decorationsLater);
+    if (QStandardPaths::findExecutable(name).isEmpty()) {
+        QVERIFY2(qEnvironmentVariableIsEmpty("CI"),
+                 qPrintable(name + QLatin1String(" is missing")));
+        QSKIP("not installed");
+    }
+    WindowManager windowManager = byName.value(name);
+    QTemporaryDir config;
+    if (decorationsLater) {
+        QFile rc(config.filePath(QStringLiteral("rc.xml")));
+        QVERIFY(rc.open(QIODevice::WriteOnly));
+        rc.write(R"(<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <theme><keepBorder>no</keepBorder></theme>
+  <keyboard><keybind key="F12"><action name="ToggleDecorations"/></keybind></keyboard>
+  <applications><application class="*"><decor>no</decor></application></applications>
+</openbox_config>
+)");
+        rc.close();
+        windowManager.command << QStringLiteral("--config-file") << rc.fileName();
+    }
+    ProgramOnXvfb session({}, decorationsLater ? windowManager : WindowManager());
+    QVERIFY(session.isShown());
+    QVERIFY(session.frameExtents().isNull());
+
+    const QPoint moved(100, 100);
+    QVERIFY(session.xdotool({QStringLiteral("windowmove"), QStringLiteral("%w"),
+                             QString::number(moved.x()), QString::number(moved.y())}));
+    QTRY_COMPARE_WITH_TIMEOUT(session.geometry().topLeft(), moved, timeoutMs);
+    if (decorationsLater)
+        QVERIFY(session.xdotool({QStringLiteral("key"), QStringLiteral("F12")}));
+    else
+        QVERIFY(session.startWindowManager(windowManager));
+    QTRY_VERIFY2_WITH_TIMEOUT(!session.frameExtents().isNull(), qPrintable(describe(session)),
+                              timeoutMs);
+    QVERIFY(everyoneHasCaughtUp(session));
+    QVERIFY2(movedTo(session, moved), qPrintable(describe(session)));
+
+    const QPoint movedAgain(200, 150);
+    QVERIFY(session.xdotool({QStringLiteral("windowmove"), QStringLiteral("%w"),
+                             QString::number(movedAgain.x()), QString::number(movedAgain.y())}));
+    QTRY_VERIFY2_WITH_TIMEOUT(movedTo(session, movedAgain), qPrintable(describe(session)),
+                              timeoutMs);
+    QVERIFY(everyoneHasCaughtUp(session));
+    QVERIFY2(movedTo(session, movedAgain), qPrintable(describe(session)));
 }
 
 void tst_WindowManagers::closeIsOffered()
@@ -169,6 +257,40 @@ void tst_WindowManagers::sizeStaysFixed()
             && !states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
     };
     QTRY_VERIFY2_WITH_TIMEOUT(unchanged(), qPrintable(describe(session)), timeoutMs);
+}
+
+// Of these window managers, metacity grants no full screen to a window of
+// one size; xfwm4 answers no state request for a full-screen window, so the
+// test could not tell when it has caught up.
+void tst_WindowManagers::insistentFullScreenIsLetBe_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"kwin_x11", "openbox"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A tool that asks for full screen again each time the program has undone it
+// gets its way after three undos.
+void tst_WindowManagers::insistentFullScreenIsLetBe()
+{
+    START_SESSION(session);
+    QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
+                                  && !session.frameExtents().isNull(),
+                              qPrintable(describe(session)), timeoutMs);
+
+    const auto fullScreen
+        = [&] { return session.states().contains(QLatin1String("_NET_WM_STATE_FULLSCREEN")); };
+    const auto insist = [&] {
+        return session.requestState("_NET_WM_STATE_FULLSCREEN") && everyoneHasCaughtUp(session);
+    };
+    int undone = 0;
+    while (undone <= 5) {
+        QVERIFY(insist());
+        if (fullScreen())
+            break;
+        ++undone;
+    }
+    QCOMPARE(undone, 3);
 }
 
 // Each of these window managers puts the close button last on the right of
