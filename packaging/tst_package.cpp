@@ -106,6 +106,7 @@ private slots:
     void themeIconIsWindowIcon();
     void releaseInMetainfoAndChangelog();
     void licenceInMetainfoAndCopyright();
+    void homepageInMetainfoAndPackage();
     void debControl_data();
     void debControl();
     void packageNoteInProgram_data();
@@ -326,6 +327,29 @@ void tst_Package::licenceInMetainfoAndCopyright()
     const QString text = QString::fromUtf8(licence.readAll());
     QCOMPARE(licenceText.join(u'\n'),
              text.mid(text.indexOf(QStringLiteral("Permission"))).trimmed());
+}
+
+// Software centres and apt show the same homepage.
+void tst_Package::homepageInMetainfoAndPackage()
+{
+    QFile metainfo(prefix + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(applicationId));
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&metainfo);
+    QStringList homepages;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"url"
+            && xml.attributes().value(QStringLiteral("type")) == u"homepage")
+            homepages << xml.readElementText();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(homepages.size(), 1);
+    QVERIFY2(homepages.first().startsWith(QStringLiteral("https://")),
+             qPrintable(homepages.first()));
+
+    const Finished control = run(QStringLiteral("dpkg-deb"),
+                                 {QStringLiteral("--field"), deb, QStringLiteral("Homepage")});
+    QCOMPARE(control.exitCode, 0);
+    QCOMPARE(control.output.trimmed(), homepages.first());
 }
 
 void tst_Package::debControl_data()

@@ -18,7 +18,10 @@ need_packages() {
         --no-install-recommends "${missing[@]}"
 }
 
-build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation)
+# The captions' Liberation Sans, in version 2 on each release (on Debian 13 the
+# package only leads to fonts-liberation, which is version 2 there), so that
+# the window paints the same pixels on both.
+build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
 display_packages=(xvfb xauth x11-utils xdotool imagemagick)
 # devscripts has hardening-check, which the package test runs on the program.
 packaging_packages=(desktop-file-utils appstream dpkg-dev file binutils lintian mandoc devscripts)

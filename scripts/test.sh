@@ -1,43 +1,43 @@
 #!/usr/bin/env bash
-# Builds the program and its tests with warnings as errors and runs every
-# test: once as built for debugging, once under AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer. Then checks that the tests
-# wrote nothing into the checkout outside those two build folders.
+# Runs every test, as built for debugging and under the sanitizers
+# (scripts/suite.sh), on this machine's Debian release; on Debian 12 also on
+# Debian 13, in a chroot that scripts/debian13.sh makes, building there in
+# build/debian-13. Fails when either release fails. Then checks that the tests
+# wrote nothing into the checkout outside their build folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+need_packages git
 
-need_packages "${build_packages[@]}" "${display_packages[@]}" "${packaging_packages[@]}" \
-    "${accessibility_packages[@]}" "${test_packages[@]}" "${desktop_packages[@]}"
-
+builds=(build/test build/sanitize build/debian-13)
 # What git sees in the checkout besides the build folders of the tests,
 # ignored files included. A clone made by another user is still read.
 checkout_state() {
     git -c safe.directory="$PWD" status --porcelain --ignored --untracked-files=all \
-        -- . ':!build/test' ':!build/sanitize'
+        -- . "${builds[@]/#/:!}"
 }
 before=$(checkout_state)
 
-build_and_test() {
-    local dir=$1
+failed=0
+summary=()
+# Runs the suite on the release named first, with the command that follows.
+on() {
+    local release=$1 start=$SECONDS outcome=passed
     shift
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null
-    cmake --build "$dir"
-    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+    "$@" || { outcome=FAILED; failed=1; }
+    summary+=("$release: $outcome in $((SECONDS - start)) s")
 }
 
-build_and_test build/test
-
-sanitizers=-fsanitize=address,undefined
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
-build_and_test build/sanitize \
-    -DCMAKE_CXX_FLAGS="$sanitizers -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-    -DCMAKE_EXE_LINKER_FLAGS="$sanitizers"
+on "$(. /etc/os-release && echo "Debian $VERSION_ID ($VERSION_CODENAME)")" scripts/suite.sh
+if [[ $(. /etc/os-release && echo "$VERSION_CODENAME") == bookworm ]]; then
+    on "Debian 13 (trixie), in a chroot" scripts/debian13.sh scripts/suite.sh build/debian-13
+fi
+printf '%s\n' "${summary[@]}"
 
 left=$(comm -13 <(sort <<<"$before") <(checkout_state | sort))
 if [[ -n $left ]]; then
-    echo "The tests changed the checkout outside build/test and build/sanitize:" >&2
+    echo "The tests changed the checkout outside ${builds[*]}:" >&2
     echo "$left" >&2
     exit 1
 fi
+exit "$failed"

@@ -45,7 +45,7 @@ const QMap<QString, WindowManager> byName = {
     {QStringLiteral("openbox"), {{QStringLiteral("openbox"), QStringLiteral("--sm-disable")}}},
     {QStringLiteral("metacity"),
      {{QStringLiteral("metacity"), QStringLiteral("--sm-disable"),
-       QStringLiteral("--no-composite")}}},
+       QStringLiteral("--compositor=none")}}},
     {QStringLiteral("xfwm4"),
      {{QStringLiteral("xfwm4"), QStringLiteral("--compositor=off"),
        QStringLiteral("--sm-client-disable")},

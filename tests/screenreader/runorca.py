@@ -17,22 +17,31 @@ import sys
 # every braille line.
 sys.modules["brlapi"] = None
 
-from orca import debug, orca  # noqa: E402
+from orca import debug, orca, settings_manager  # noqa: E402
 
 debug.debugLevel = debug.LEVEL_INFO
-debug.eventDebugLevel = debug.LEVEL_OFF
 # Line by line, so that a reader sees each line as soon as Orca has it.
 debug.debugFile = open(sys.argv[1], "w", buffering=1)
 
-settings = orca.getSettingsManager()
-settings.activate(None, {
+settings = {
     # Speech goes to the log alone.
     "speechServerFactory": None,
     # Orca's echo of each key pressed is its own speech, not the program's.
     "enableKeyEcho": False,
+}
+if hasattr(settings_manager, "get_manager"):
+    # Orca 48 and later.
+    manager = settings_manager.get_manager()
+    prefs_dir = manager.get_prefs_dir
+else:
+    # Orca 43.
+    manager = settings_manager.getManager()
+    prefs_dir = manager.getPrefsDir
+    debug.eventDebugLevel = debug.LEVEL_OFF
     # On a busy machine Orca's ten seconds for starting up can pass, and it
-    # would end itself; whoever runs it has a timeout of their own.
-    "timeoutTime": 0,
-})
-sys.path.insert(0, settings.getPrefsDir())
+    # would end itself; whoever runs it has a timeout of their own. Orca 48
+    # no longer checks.
+    settings["timeoutTime"] = 0
+manager.activate(None, settings)
+sys.path.insert(0, prefs_dir())
 sys.exit(orca.main())

@@ -8,7 +8,9 @@ seven bars, Left, Right, Page Down, Home and End on a rising and a falling
 bar, Orca's where-am-I on every bar, its title command and a flat review of
 the whole window. After each key it compares everything Orca spoke, and the
 braille line it showed, with what follows from the program's start state and
-the keys sent, as computed here; any further speech is an error.
+the keys sent, as computed here; any further speech is an error. It knows
+what Orca 43 and Orca 48 present, each with the Qt of its Debian release, and
+says which it checks.
 """
 
 import os
@@ -40,6 +42,8 @@ class Bar:
 
     def __init__(self, name, left, right, value):
         self.name, self.left, self.right, self.value = name, left, right, value
+        # The ink when the bar last got the focus.
+        self.ink_at_focus = self.ink()
 
     def ink(self):
         """The ink's share that the window shows under the swatch, or None."""
@@ -105,46 +109,120 @@ class Window:
         ]
 
 
-def focus_speech(bar):
-    ink = bar.ink()
-    return [f"{bar.name} scroll bar {bar.value}."] + ([] if ink is None else [f"{ink}% ink."])
+class Orca43:
+    """How Orca 43 presents a bar, with Qt 6.4."""
+
+    peers = "Orca 43 with Qt 6.4, as on Debian 12"
+    frame = "Colour Explorer frame."
+
+    def focus(self, bar):
+        ink = bar.ink()
+        return [f"{bar.name} scroll bar {bar.value}."] + ([] if ink is None else [f"{ink}% ink."])
+
+    def where_am_i(self, bar):
+        ink = bar.ink()
+        text = f"{bar.name} scroll bar {bar.value} {percent(bar.value)} percent."
+        return [text if ink is None else f"{text} {ink}% ink."]
+
+    def change(self, bar, ink_before):
+        return [str(bar.value)]
+
+    def braille(self, bar):
+        return (f"colour-explorer application Colour Explorer frame "
+                f"{bar.name} {bar.value} scroll bar")
+
+    def change_braille(self, bar, ink_before):
+        return self.braille(bar)
+
+    where_am_i_braille = braille
 
 
-def where_am_i_speech(bar):
-    ink = bar.ink()
-    text = f"{bar.name} scroll bar {bar.value} {percent(bar.value)} percent."
-    return [text if ink is None else f"{text} {ink}% ink."]
+class Orca48:
+    """How Orca 48 presents a bar, with Qt 6.8."""
+
+    peers = "Orca 48 with Qt 6.8, as on Debian 13"
+    frame = "Colour Explorer frame"
+
+    def focus(self, bar):
+        ink = bar.ink()
+        return ([f"{bar.name} scroll bar {bar.value} {percent(bar.value)} percent."]
+                + ([] if ink is None else [f"{ink}% ink."]))
+
+    def where_am_i(self, bar):
+        ink = bar.ink()
+        speech = [f"{bar.name} scroll bar {bar.value} {percent(bar.value)} percent."]
+        return speech + ([] if ink is None else [self.read_ink(bar, "{}% ink.")])
+
+    def change(self, bar, ink_before):
+        # Qt 6.8 sends a bar's new description with the change, where Qt 6.4
+        # sent only the bar, and Orca speaks the description when it differs.
+        ink = bar.ink()
+        return [str(bar.value)] + ([] if ink == ink_before else [f"{ink}% ink"])
+
+    def braille(self, bar):
+        ink = bar.ink()
+        return f"{bar.name} {bar.value} scroll bar" + ("" if ink is None else f" {ink}% ink")
+
+    def where_am_i_braille(self, bar):
+        if bar.ink() is None:
+            return self.braille(bar)
+        return self.read_ink(bar, f"{bar.name} {bar.value} scroll bar {{}}% ink")
+
+    @staticmethod
+    def read_ink(bar, text):
+        # What Orca reads of a bar's description itself, rather than taking it
+        # from Qt's change, can still be the ink from when the bar got the
+        # focus: when keys come quickly, the description that AT-SPI keeps for
+        # Orca lags behind Qt's change. Either ink is right, no other.
+        return tuple(dict.fromkeys(text.format(ink) for ink in (bar.ink(), bar.ink_at_focus)))
+
+    def change_braille(self, bar, ink_before):
+        # The bar's line for its new value may still show the ink before it,
+        # depending on when Orca reads it; the new ink follows on a line of
+        # its own.
+        ink = bar.ink()
+        return self.braille(bar) if ink == ink_before else f"{ink}% ink"
 
 
-def bar_braille(bar):
-    return f"colour-explorer application Colour Explorer frame {bar.name} {bar.value} scroll bar"
+def installed_orca():
+    """How the installed Orca presents a bar, and its version."""
+    from orca import orca_platform
+
+    known = {"43": Orca43, "48": Orca48}
+    major = orca_platform.version.split(".")[0]
+    if major not in known:
+        raise AssertionError(f"Orca {orca_platform.version} is installed; this test knows "
+                             f"what Orca {' and '.join(known)} present")
+    return known[major](), orca_platform.version
 
 
-def script():
+def script(orca):
     """The user's keys, each with what Orca must speak and show in braille."""
     window = Window()
     steps = [("start-up", None,
-              ["Colour Explorer frame."] + focus_speech(window.bar()), bar_braille(window.bar())),
+              [orca.frame] + orca.focus(window.bar()), orca.braille(window.bar())),
              ("the title command", TITLE, ["Colour Explorer"], "Colour Explorer")]
 
     def press(key):
         bar = window.bar()
-        before = bar.value
+        before, ink_before = bar.value, bar.ink()
         bar.press(key)
         assert bar.value not in (before, window.announced), f"{key} on {bar.name} goes unheard"
         window.announced = bar.value
         window.ink_moved |= bar.ink() is not None
-        steps.append((f"{key} on {bar.name}", key, [str(bar.value)], bar_braille(bar)))
+        steps.append((f"{key} on {bar.name}", key, orca.change(bar, ink_before),
+                      orca.change_braille(bar, ink_before)))
 
     def where_am_i():
         bar = window.bar()
-        steps.append((f"where-am-I on {bar.name}", WHERE_AM_I, where_am_i_speech(bar),
-                      bar_braille(bar)))
+        steps.append((f"where-am-I on {bar.name}", WHERE_AM_I, orca.where_am_i(bar),
+                      orca.where_am_i_braille(bar)))
 
     def tab():
         window.focus = (window.focus + 1) % len(window.bars)
         bar = window.bar()
-        steps.append((f"Tab to {bar.name}", "Tab", focus_speech(bar), bar_braille(bar)))
+        bar.ink_at_focus = bar.ink()
+        steps.append((f"Tab to {bar.name}", "Tab", orca.focus(bar), orca.braille(bar)))
 
     # Orca 43 keeps the last value it announced for any control and says
     # nothing when a bar's value changes to that same number, even on another
@@ -162,6 +240,7 @@ def script():
     for key in ("Left", "Left", "Left"):
         press(key)
     where_am_i()
+    # On Cyan, the ink goes from 100% to 99% and back, stays, and goes to 0%.
     for key in ("Right", "Page_Down", "End", "Home"):
         press(key)
     where_am_i()
@@ -187,7 +266,8 @@ def script():
 class OrcaLog:
     """What Orca has spoken and shown in braille so far, read from its debug log."""
 
-    SPEECH = re.compile(r" - SPEECH OUTPUT: '(.*?)'(?: voice=\S+)?[\[{]")
+    # Orca 48 puts a space before the voice.
+    SPEECH = re.compile(r" - SPEECH OUTPUT: '(.*?)'(?: voice=\S+)? ?[\[{]")
     BRAILLE = re.compile(r" - BRAILLE LINE:  '(.*)'$")
 
     def __init__(self, path):
@@ -231,8 +311,13 @@ def xdotool(*arguments):
                           text=True, timeout=TIMEOUT_SECONDS).stdout
 
 
-def run_steps(log, processes):
-    for what, key, speech, braille in script():
+def matches(text, expected):
+    """Whether Orca's text is the one expected, or one of a tuple of them."""
+    return text in expected if isinstance(expected, tuple) else text == expected
+
+
+def run_steps(orca, log, processes):
+    for what, key, speech, braille in script(orca):
         spoken, shown = len(log.speech), len(log.braille)
         if key:
             xdotool("key", key)
@@ -240,16 +325,17 @@ def run_steps(log, processes):
         def heard():
             log.read()
             said = log.speech[spoken:]
-            if said != speech[:len(said)]:
+            if len(said) > len(speech) or not all(map(matches, said, speech)):
                 raise AssertionError(f"{what}: Orca said {said!r}, expected {speech!r}")
-            return len(said) == len(speech) and (braille is None or braille in log.braille[shown:])
+            return len(said) == len(speech) and (
+                braille is None or any(matches(line, braille) for line in log.braille[shown:]))
 
         if not speech:
             # Silence has no end to wait for: the next step's check catches
             # anything said late.
             continue
         wait_for(f"Orca to present {what}: {speech!r}, braille {braille!r}", heard, processes)
-        print(f"PASS: {what}: {' | '.join(speech)}")
+        print(f"PASS: {what}: {' | '.join(map(str, speech))}")
 
 
 def end(process):
@@ -263,6 +349,8 @@ def end(process):
 
 
 def main():
+    orca_presentation, version = installed_orca()
+    print(f"Orca {version} is installed: checking what it presents as {orca_presentation.peers}")
     with tempfile.TemporaryDirectory() as folder:
         log = OrcaLog(os.path.join(folder, "orca.log"))
         orca = subprocess.Popen(["/usr/bin/python3", RUNORCA, log.path],
@@ -280,7 +368,7 @@ def main():
             processes["the program"] = program
             window = xdotool("search", "--sync", "--name", "^Colour Explorer$").split()[0]
             xdotool("windowfocus", "--sync", window)
-            run_steps(log, processes)
+            run_steps(orca_presentation, log, processes)
         except AssertionError:
             log.read()
             print("Orca said, in order:", *log.speech, sep="\n  ", file=sys.stderr)
