@@ -1,5 +1,6 @@
 #include "display.h"
 #include "form1.h"
+#include "gnomeplatform.h"
 
 #include <QApplication>
 
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
 {
     if (!displayIsSet())
         return 1;
+    // It changes the environment, so it runs before a second thread starts.
+    preferXwaylandOnGnome();
     // Loading the font configuration is the largest single part of start-up,
     // and Qt first needs it when the first caption is painted. It loads on
     // another core meanwhile, while Qt connects to the display and the window
