@@ -100,19 +100,3 @@ QString CompositorSession::log()
     m_log += QString::fromLocal8Bit(m_compositor.readAll());
     return m_log;
 }
-
-QString CompositorSession::run(const QString &tool, const QStringList &arguments) const
-{
-    QProcess process;
-    process.setProcessEnvironment(m_environment);
-    process.start(tool, arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        qWarning("%s %s failed: %s", qPrintable(tool), qPrintable(arguments.join(QLatin1Char(' '))),
-                 process.readAllStandardError().constData());
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}

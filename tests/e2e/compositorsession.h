@@ -34,9 +34,6 @@ public:
     QProcess &compositor() { return m_compositor; }
     // What the compositor has written to stdout and stderr so far.
     QString log();
-    // Runs a tool in the session until it ends; its standard output, or
-    // an empty text (having said why) when it fails.
-    QString run(const QString &tool, const QStringList &arguments) const;
 
 private:
     QTemporaryDir m_runtimeDir;
