@@ -1,7 +1,7 @@
 #include "display.h"
 #include "form1.h"
 #include "gnomeplatform.h"
-#include "messageonce.h"
+#include "qtmessages.h"
 
 #include <QApplication>
 
@@ -26,7 +26,7 @@ int main(int argc, char *argv[])
     int qtArgc = argc > 0 ? 1 : 0;
     endQuietlyOnPlatformFailure();
     QApplication app(qtArgc, argv);
-    printEachMessageOnce();
+    handleQtMessages();
     // Both come from packaging/CMakeLists.txt.
     QApplication::setApplicationVersion(QStringLiteral(APPLICATION_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(APPLICATION_ID));

@@ -1,8 +1,9 @@
-#include "messageonce.h"
+#include "qtmessages.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -20,11 +21,15 @@ void printOnce(QtMsgType type, const QMessageLogContext &context, const QString 
         return;
     lastMessage = message;
     qtHandler(type, context, message);
+    // "The X11 connection broke", "The Wayland connection broke": Qt ends
+    // the program right after either.
+    if (message.contains(QLatin1String(" connection broke")))
+        std::_Exit(1);
 }
 
 } // namespace
 
-void printEachMessageOnce()
+void handleQtMessages()
 {
     qInstallMessageHandler(nullptr);
     qtHandler = qInstallMessageHandler(printOnce);
