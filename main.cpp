@@ -1,5 +1,7 @@
 #include "display.h"
 #include "form1.h"
+#include "gnomeplatform.h"
+#include "qtmessages.h"
 
 #include <QApplication>
 
@@ -7,11 +9,13 @@ int main(int argc, char *argv[])
 {
     if (!displayIsSet())
         return 1;
+    // It changes the environment, so it runs before Qt starts.
+    preferXwaylandOnGnome();
     // The program takes no command line: Qt sees the program's name only.
     int qtArgc = argc > 0 ? 1 : 0;
     endQuietlyOnPlatformFailure();
     QApplication app(qtArgc, argv);
-    qInstallMessageHandler(nullptr);
+    handleQtMessages();
     // Both come from packaging/CMakeLists.txt.
     QApplication::setApplicationVersion(QStringLiteral(APPLICATION_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(APPLICATION_ID));

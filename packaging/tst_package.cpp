@@ -374,6 +374,8 @@ void tst_Package::debControl_data()
         << QStringLiteral("Depends") << QStringLiteral(R"((^|, )libc6 \(>= 2[.0-9]+\)(,|$))");
     QTest::newRow("recommends Qt's Wayland plugin")
         << QStringLiteral("Recommends") << QStringLiteral(R"((^|, )qt6-wayland(,|$))");
+    QTest::newRow("recommends Xwayland, for GNOME's title bar")
+        << QStringLiteral("Recommends") << QStringLiteral(R"((^|, )xwayland(,|$))");
 }
 
 void tst_Package::debControl()

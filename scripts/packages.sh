@@ -29,12 +29,17 @@ accessibility_packages=(at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 orca)
 # The whole-program tests read the screen and close the window through libxcb;
 # git tells whether the tests left the checkout as it was.
 test_packages=(libxcb1-dev pkgconf git)
-# A native window in a Wayland session.
+# A native window in a Wayland session; in a GNOME one, the window goes
+# through Xwayland, where mutter frames it.
 wayland_packages=(qt6-wayland)
+gnome_packages=(xwayland)
 # The window under real window managers (kwin with its Breeze decoration; xfwm4
-# keeps its settings in xfconf, over D-Bus) and on a headless weston.
-desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston
-    "${wayland_packages[@]}")
+# keeps its settings in xfconf, over D-Bus), on a headless weston, and in
+# GNOME and Plasma sessions on headless mutter and kwin_wayland (keys come
+# through kwin's fake input protocol, a Wayland client of the test's own).
+desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston mutter
+    kwin-wayland libwayland-dev plasma-wayland-protocols "${wayland_packages[@]}"
+    "${gnome_packages[@]}")
 # scripts/bench.sh only: the X client that watches for the first frame, and
 # the instruction counts.
 bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)

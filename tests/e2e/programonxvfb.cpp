@@ -88,9 +88,28 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor, const WindowManager &wi
     if (!windowManager.command.isEmpty() && !startWindowManager(windowManager))
         return;
 
+    startProgram(environment, QProcess::ForwardedChannels);
+}
+
+ProgramOnXvfb::ProgramOnXvfb(const QProcessEnvironment &environment)
+    : m_display(environment.value(QStringLiteral("DISPLAY"))), m_toolEnvironment(environment)
+{
+    // libxcb reads the server's cookie from the file that XAUTHORITY names.
+    qputenv("XAUTHORITY", environment.value(QStringLiteral("XAUTHORITY")).toLocal8Bit());
+    m_connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(m_connection)) {
+        qWarning("cannot connect to the X display %s", qPrintable(m_display));
+        return;
+    }
+    startProgram(environment, QProcess::ForwardedOutputChannel);
+}
+
+void ProgramOnXvfb::startProgram(const QProcessEnvironment &environment,
+                                 QProcess::ProcessChannelMode channels)
+{
     endWithTest(m_program);
     m_program.setProcessEnvironment(environment);
-    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_program.setProcessChannelMode(channels);
     m_program.start(QStringLiteral(COLOUR_EXPLORER), {});
     if (!m_program.waitForStarted(timeoutMs))
         return;
@@ -226,6 +245,23 @@ bool ProgramOnXvfb::sendDeleteWindow() const
                                reinterpret_cast<const char *>(&message)));
     std::free(error);
     return !error;
+}
+
+bool ProgramOnXvfb::requestClose() const
+{
+    enum : quint32 { FromPager = 2 };
+    return sendToRoot("_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, FromPager});
+}
+
+bool ProgramOnXvfb::hasFocus() const
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    const QList<quint32> active = property(root, "_NET_ACTIVE_WINDOW");
+    xcb_get_input_focus_reply_t *focus
+        = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+    const bool focused = focus && focus->focus == m_window.toUInt();
+    std::free(focus);
+    return focused && active.value(0) == m_window.toUInt();
 }
 
 bool ProgramOnXvfb::sendToRoot(const char *type, const QList<quint32> &data) const

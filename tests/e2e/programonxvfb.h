@@ -37,6 +37,11 @@ public:
     // An empty scale leaves Qt's scaling alone.
     explicit ProgramOnXvfb(const QString &scaleFactor = {},
                            const WindowManager &windowManager = {});
+    // The program on an X display that a compositor of the test's runs
+    // (Xwayland), started with the given environment, which names the
+    // display and its XAUTHORITY. The program's stderr is kept for the test
+    // to read; its stdout goes to the test's.
+    explicit ProgramOnXvfb(const QProcessEnvironment &environment);
     ~ProgramOnXvfb();
     ProgramOnXvfb(const ProgramOnXvfb &) = delete;
     ProgramOnXvfb &operator=(const ProgramOnXvfb &) = delete;
@@ -58,6 +63,11 @@ public:
     QImage grab() const;
     // What a window manager's close button sends: WM_DELETE_WINDOW.
     bool sendDeleteWindow() const;
+    // What a pager or task bar sends to close the window through the window
+    // manager: _NET_CLOSE_WINDOW.
+    bool requestClose() const;
+    // Whether the window manager has given the window the keyboard focus.
+    bool hasFocus() const;
 
     // What the window manager publishes: the work area of the desktop, the
     // window's frame (left, top, right, bottom) and the actions it allows on
@@ -88,6 +98,8 @@ public:
 
 private:
     std::optional<QByteArray> output(const QString &tool, const QStringList &arguments) const;
+    void startProgram(const QProcessEnvironment &environment,
+                      QProcess::ProcessChannelMode channels);
     QString whatWasThere() const;
     unsigned atom(const char *name) const;
     QList<quint32> property(unsigned window, const char *name) const;

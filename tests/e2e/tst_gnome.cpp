@@ -1,0 +1,260 @@
+#include "compositorsession.h"
+#include "expectedwindow.h"
+#include "programonxvfb.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <optional>
+
+// The program in a GNOME session on Wayland: on a headless mutter with its
+// Xwayland, where the program shows its window through Xwayland and mutter
+// frames it. What mutter allows on the window (_NET_WM_ALLOWED_ACTIONS) is
+// what the buttons of the title bar it draws offer.
+class tst_Gnome : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void titleBarHasCloseOnly();
+    void sizeHolds_data();
+    void sizeHolds();
+    void firstKeyMovesABar();
+    void closeFromTheCompositorEndsCleanly();
+    void compositorDeathEndsTheProgram();
+};
+
+namespace {
+
+constexpr int timeoutMs = 20000;
+
+// mutter as GNOME Shell runs it, with its Xwayland, on one 1920 x 1080
+// monitor; and the program in it as a GNOME session starts it.
+struct GnomeSession
+{
+    GnomeSession()
+        : compositor({QStringLiteral("mutter"), QStringLiteral("--headless"),
+                      QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
+                      QStringLiteral("1920x1080"),
+                      QStringLiteral("--wayland-display=") + CompositorSession::socketName()})
+    {
+        if (!compositor.isRunning())
+            return;
+        // mutter says which X display it offers once Xwayland takes clients.
+        const QRegularExpression public_(QStringLiteral("Using public X11 display (:\\d+)"));
+        QRegularExpressionMatch match;
+        const auto offered = [&] {
+            match = public_.match(compositor.log());
+            return match.hasMatch() || compositor.compositor().state() == QProcess::NotRunning;
+        };
+        if (!QTest::qWaitFor(offered, timeoutMs))
+            return;
+        const QStringList cookies = QDir(compositor.runtimeDir())
+                                        .entryList({QStringLiteral(".mutter-Xwaylandauth.*")},
+                                                   QDir::Files | QDir::Hidden);
+        if (!match.hasMatch() || cookies.isEmpty())
+            return;
+        QProcessEnvironment environment = compositor.environment();
+        environment.insert(QStringLiteral("DISPLAY"), match.captured(1));
+        environment.insert(QStringLiteral("XAUTHORITY"),
+                           QDir(compositor.runtimeDir()).filePath(cookies.first()));
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        m_programEnvironment = environment;
+    }
+
+    bool startProgram()
+    {
+        if (m_programEnvironment.isEmpty())
+            return false;
+        program.emplace(m_programEnvironment);
+        return program->isShown();
+    }
+
+    QString describe() { return compositor.log().right(3000); }
+
+    CompositorSession compositor;
+    std::optional<ProgramOnXvfb> program;
+
+private:
+    QProcessEnvironment m_programEnvironment;
+};
+
+// scripts/test.sh installs mutter, so CI never skips it.
+#define START_COMPOSITOR(session)                                                                  \
+    if (QStandardPaths::findExecutable(QStringLiteral("mutter")).isEmpty()) {                      \
+        QVERIFY2(qEnvironmentVariableIsEmpty("CI"), "mutter is missing");                          \
+        QSKIP("mutter is not installed");                                                          \
+    }                                                                                              \
+    GnomeSession session;                                                                          \
+    QVERIFY2(session.compositor.isRunning(), qPrintable(session.compositor.why()))
+
+#define START_SESSION(session)                                                                     \
+    START_COMPOSITOR(session);                                                                     \
+    QVERIFY2(session.startProgram(), qPrintable(session.describe()))
+
+// A keyboard of mutter's remote desktop interface: the keys as the
+// compositor's own keyboard gives them (evdev codes). mutter loses the first
+// key of a keyboard that it has just added, so the keyboard is made, and
+// Shift tapped on it, before the program starts, as a user's keyboard has
+// been in use before.
+class RemoteKeyboard
+{
+public:
+    explicit RemoteKeyboard(const QDBusConnection &bus)
+    {
+        // mutter takes its names on the bus after it takes clients.
+        const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+        if (!QTest::qWaitFor([&] { return bus.interface()->isServiceRegistered(service).value(); },
+                             timeoutMs))
+            return;
+        QDBusInterface remoteDesktop(QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
+                                     QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                                     QStringLiteral("org.gnome.Mutter.RemoteDesktop"), bus);
+        const QDBusReply<QDBusObjectPath> session
+            = remoteDesktop.call(QStringLiteral("CreateSession"));
+        if (!session.isValid()) {
+            qWarning("no remote desktop session: %s", qPrintable(session.error().message()));
+            return;
+        }
+        m_session.emplace(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), session.value().path(),
+                          QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), bus);
+        if (!succeeded(m_session->call(QStringLiteral("Start"))))
+            m_session.reset();
+    }
+
+    bool isReady() const { return m_session.has_value(); }
+
+    bool press(uint keycode)
+    {
+        return succeeded(m_session->call(QStringLiteral("NotifyKeyboardKeycode"), keycode, true))
+            && succeeded(m_session->call(QStringLiteral("NotifyKeyboardKeycode"), keycode, false));
+    }
+
+private:
+    static bool succeeded(const QDBusMessage &reply)
+    {
+        if (reply.type() != QDBusMessage::ErrorMessage)
+            return true;
+        qWarning("%s", qPrintable(reply.errorMessage()));
+        return false;
+    }
+
+    std::optional<QDBusInterface> m_session;
+};
+
+QColor centreOf(const QImage &image, const QRect &rect)
+{
+    return image.isNull() ? QColor() : image.pixelColor(rect.center());
+}
+
+} // namespace
+
+void tst_Gnome::titleBarHasCloseOnly()
+{
+    START_SESSION(session);
+    ProgramOnXvfb &program = *session.program;
+
+    QTRY_VERIFY_WITH_TIMEOUT(program.frameExtents().top() > 0, timeoutMs);
+    QCOMPARE(program
+                 .run(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), program.window(), QStringLiteral("_NET_WM_NAME")})
+                 .trimmed(),
+             QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Colour Explorer\""));
+    const QStringList actions = program.allowedActions();
+    QVERIFY2(actions.contains(QLatin1String("_NET_WM_ACTION_CLOSE")),
+             qPrintable(actions.join(u' ')));
+    for (const char *action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                               "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_RESIZE"})
+        QVERIFY2(!actions.contains(QLatin1String(action)), action);
+
+    // mutter honours where the program puts its window: centred.
+    const QMargins frame = program.frameExtents();
+    const QRect outer = program.geometry() + frame;
+    const QPoint offCentre = outer.center() - QRect(QPoint(), program.screenSize()).center();
+    QVERIFY2(offCentre.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
+                            .arg(outer.x())
+                            .arg(outer.y())
+                            .arg(outer.width())
+                            .arg(outer.height())));
+}
+
+void tst_Gnome::sizeHolds_data()
+{
+    QTest::addColumn<QByteArray>("state");
+    QTest::addColumn<QByteArray>("secondState");
+    QTest::newRow("maximize") << QByteArray("_NET_WM_STATE_MAXIMIZED_VERT")
+                              << QByteArray("_NET_WM_STATE_MAXIMIZED_HORZ");
+    QTest::newRow("full screen") << QByteArray("_NET_WM_STATE_FULLSCREEN") << QByteArray();
+}
+
+void tst_Gnome::sizeHolds()
+{
+    QFETCH(QByteArray, state);
+    QFETCH(QByteArray, secondState);
+    START_SESSION(session);
+    ProgramOnXvfb &program = *session.program;
+
+    QVERIFY(program.requestState(state.constData(),
+                                 secondState.isEmpty() ? nullptr : secondState.constData()));
+    QTRY_VERIFY_WITH_TIMEOUT(!program.states().contains(QLatin1String(state)), timeoutMs);
+    QCOMPARE(program.geometry().size(), clientSize);
+}
+
+void tst_Gnome::firstKeyMovesABar()
+{
+    START_COMPOSITOR(session);
+    RemoteKeyboard keyboard(session.compositor.bus());
+    QVERIFY(keyboard.isReady());
+    constexpr uint keyLeftShift = 42;
+    QVERIFY(keyboard.press(keyLeftShift));
+    QVERIFY2(session.startProgram(), qPrintable(session.describe()));
+    ProgramOnXvfb &program = *session.program;
+
+    // The red bar has the focus and stands at 255; Left takes it to 254.
+    QTRY_VERIFY_WITH_TIMEOUT(program.hasFocus(), timeoutMs);
+    const QRect red = swatches[0].rect;
+    QTRY_COMPARE_WITH_TIMEOUT(centreOf(program.grab(), red), swatchColours(startUpValues)[0],
+                              timeoutMs);
+    constexpr uint keyLeft = 105;
+    QVERIFY(keyboard.press(keyLeft));
+    QTRY_COMPARE_WITH_TIMEOUT(centreOf(program.grab(), red), swatchColours(startUpWith(0, 254))[0],
+                              timeoutMs);
+}
+
+void tst_Gnome::closeFromTheCompositorEndsCleanly()
+{
+    START_SESSION(session);
+    ProgramOnXvfb &program = *session.program;
+
+    QVERIFY(program.requestClose());
+    QVERIFY(program.program().waitForFinished(timeoutMs));
+    QCOMPARE(program.program().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.program().exitCode(), 0);
+}
+
+void tst_Gnome::compositorDeathEndsTheProgram()
+{
+    START_SESSION(session);
+    ProgramOnXvfb &program = *session.program;
+    QProcess &process = program.program();
+
+    session.compositor.compositor().terminate();
+    QVERIFY(process.waitForFinished(timeoutMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    // Qt's own line, saying that the display went away.
+    const QStringList lines
+        = QString::fromLocal8Bit(process.readAllStandardError()).trimmed().split(u'\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QLatin1String("X11")), qPrintable(lines.first()));
+}
+
+QTEST_GUILESS_MAIN(tst_Gnome)
+#include "tst_gnome.moc"

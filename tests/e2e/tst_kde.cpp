@@ -1,0 +1,344 @@
+#include "compositorsession.h"
+#include "expectedwindow.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <wayland-client.h>
+
+#include "fake-input-client-protocol.h"
+
+#include <sys/prctl.h>
+
+#include <csignal>
+
+// The program in a KDE Plasma session on Wayland: natively on a headless
+// kwin_wayland, which draws the title bar (server-side decorations). What
+// the window offers and where it stands is what KWin itself reports to a
+// KWin script; keys come through KWin's fake input protocol.
+class tst_Kde : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void titleBarHasNoMaximize();
+    void sizeHolds_data();
+    void sizeHolds();
+    void firstKeyMovesABar();
+    void closeFromTheCompositorEndsCleanly();
+    void compositorDeathEndsTheProgram();
+};
+
+namespace {
+
+constexpr int timeoutMs = 20000;
+
+// kwin_wayland carries a file capability that a container may refuse to
+// grant, which would stop it from starting; a copy without it runs.
+QString kwinCopy(const QTemporaryDir &dir)
+{
+    const QString copy = dir.filePath(QStringLiteral("kwin_wayland"));
+    QFile::copy(QStandardPaths::findExecutable(QStringLiteral("kwin_wayland")), copy);
+    return copy;
+}
+
+QProcessEnvironment kwinEnvironment()
+{
+    QProcessEnvironment environment;
+    // The fake input interface is for the test's own client; the scripts'
+    // print() goes to KWin's log.
+    environment.insert(QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kwin_scripting=true"));
+    return environment;
+}
+
+// A keyboard of KWin's fake input protocol, as a Wayland client of its own.
+class FakeKeyboard
+{
+public:
+    explicit FakeKeyboard(const QString &socket)
+        : m_display(wl_display_connect(socket.toLocal8Bit().constData()))
+    {
+        if (!m_display)
+            return;
+        static const wl_registry_listener listener = {
+            .global =
+                [](void *data, wl_registry *registry, uint32_t name, const char *interface,
+                   uint32_t version) {
+                    if (qstrcmp(interface, org_kde_kwin_fake_input_interface.name) == 0
+                        && version >= 4) {
+                        *static_cast<org_kde_kwin_fake_input **>(data)
+                            = static_cast<org_kde_kwin_fake_input *>(wl_registry_bind(
+                                registry, name, &org_kde_kwin_fake_input_interface, 4));
+                    }
+                },
+            .global_remove = [](void *, wl_registry *, uint32_t) {},
+        };
+        m_registry = wl_display_get_registry(m_display);
+        wl_registry_add_listener(m_registry, &listener, &m_fakeInput);
+        wl_display_roundtrip(m_display);
+        if (m_fakeInput) {
+            org_kde_kwin_fake_input_authenticate(m_fakeInput, "tst_kde", "types keys");
+            wl_display_roundtrip(m_display);
+        }
+    }
+    ~FakeKeyboard()
+    {
+        if (m_fakeInput)
+            org_kde_kwin_fake_input_destroy(m_fakeInput);
+        if (m_registry)
+            wl_registry_destroy(m_registry);
+        if (m_display)
+            wl_display_disconnect(m_display);
+    }
+    FakeKeyboard(const FakeKeyboard &) = delete;
+    FakeKeyboard &operator=(const FakeKeyboard &) = delete;
+
+    bool isReady() const { return m_fakeInput; }
+
+    // An evdev key code, pressed and released.
+    bool press(uint32_t keycode)
+    {
+        org_kde_kwin_fake_input_keyboard_key(m_fakeInput, keycode, WL_KEYBOARD_KEY_STATE_PRESSED);
+        org_kde_kwin_fake_input_keyboard_key(m_fakeInput, keycode, WL_KEYBOARD_KEY_STATE_RELEASED);
+        return wl_display_roundtrip(m_display) >= 0;
+    }
+
+private:
+    wl_display *m_display;
+    wl_registry *m_registry = nullptr;
+    org_kde_kwin_fake_input *m_fakeInput = nullptr;
+};
+
+// kwin_wayland as Plasma runs it, on one 1920 x 1080 output, and the
+// program in it as a Plasma session starts it.
+struct KdeSession
+{
+    KdeSession()
+        : compositor({kwinCopy(kwinDir), QStringLiteral("--virtual"), QStringLiteral("--width"),
+                      QStringLiteral("1920"), QStringLiteral("--height"), QStringLiteral("1080"),
+                      QStringLiteral("--socket"), CompositorSession::socketName()},
+                     kwinEnvironment())
+    {
+        program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    }
+    ~KdeSession()
+    {
+        if (program.state() == QProcess::NotRunning)
+            return;
+        program.terminate();
+        if (!program.waitForFinished(timeoutMs)) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+
+    // With waylandDebug, the program logs its Wayland traffic to its stderr.
+    bool startProgram(bool waylandDebug = false)
+    {
+        QProcessEnvironment environment = compositor.environment();
+        if (waylandDebug)
+            environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        program.start(QStringLiteral(COLOUR_EXPLORER), {});
+        return program.waitForStarted(timeoutMs)
+            && QTest::qWaitFor([this] { return !window().isEmpty(); }, timeoutMs);
+    }
+
+    // What KWin reports about the program's window, after a script has run
+    // the given statements on it (`window`); empty while it has none.
+    QJsonObject window(const QString &statements = {})
+    {
+        const QString name = QStringLiteral("probe%1").arg(++m_scripts);
+        QFile script(compositor.runtimeDir() + u'/' + name + QStringLiteral(".js"));
+        if (!script.open(QIODevice::WriteOnly))
+            return {};
+        // KWin 5 lists "clients", KWin 6 "windows".
+        script.write(QStringLiteral(R"(
+const windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
+const window = windows.find(w => w.caption === "Colour Explorer");
+if (window) {
+    %1
+}
+const active = workspace.activeWindow || workspace.activeClient;
+print("%2 " + JSON.stringify(window ? {
+    maximizable: window.maximizable, minimizable: window.minimizable,
+    closeable: window.closeable, resizeable: window.resizeable, noBorder: window.noBorder,
+    fullScreen: window.fullScreen, active: active === window, frame: window.frameGeometry,
+    client: window.bufferGeometry,
+    area: workspace.clientArea(KWin.PlacementArea, window) } : {}));
+)")
+                         .arg(statements, name)
+                         .toUtf8());
+        script.close();
+        QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                                 QStringLiteral("org.kde.kwin.Scripting"), compositor.bus());
+        const QDBusReply<int> loaded
+            = scripting.call(QStringLiteral("loadScript"), script.fileName(), name);
+        if (!loaded.isValid() || loaded.value() < 0)
+            return {};
+        scripting.call(QStringLiteral("start"));
+        const QString marker = QStringLiteral("js: ") + name + u' ';
+        if (!QTest::qWaitFor([&] { return compositor.log().contains(marker); }, timeoutMs))
+            return {};
+        const QString log = compositor.log();
+        const qsizetype start = log.indexOf(marker) + marker.size();
+        scripting.call(QStringLiteral("unloadScript"), name);
+        return QJsonDocument::fromJson(log.mid(start, log.indexOf(u'\n', start) - start).toUtf8())
+            .object();
+    }
+
+    // A rectangle that KWin reports ("frame", "client" or "area").
+    static QRect rect(const QJsonObject &window, const char *name)
+    {
+        const QJsonObject r = window.value(QLatin1String(name)).toObject();
+        return QRect(r.value(QLatin1String("x")).toInt(), r.value(QLatin1String("y")).toInt(),
+                     r.value(QLatin1String("width")).toInt(),
+                     r.value(QLatin1String("height")).toInt());
+    }
+
+    QTemporaryDir kwinDir;
+    CompositorSession compositor;
+    QProcess program;
+
+private:
+    int m_scripts = 0;
+};
+
+// scripts/test.sh installs kwin_wayland, so CI never skips it.
+#define START_COMPOSITOR(session)                                                                  \
+    if (QStandardPaths::findExecutable(QStringLiteral("kwin_wayland")).isEmpty()) {                \
+        QVERIFY2(qEnvironmentVariableIsEmpty("CI"), "kwin_wayland is missing");                    \
+        QSKIP("kwin_wayland is not installed");                                                    \
+    }                                                                                              \
+    KdeSession session;                                                                            \
+    QVERIFY2(session.compositor.isRunning(), qPrintable(session.compositor.why()))
+
+#define START_SESSION(session)                                                                     \
+    START_COMPOSITOR(session);                                                                     \
+    QVERIFY2(session.startProgram(), qPrintable(session.compositor.log().right(3000)))
+
+} // namespace
+
+void tst_Kde::titleBarHasNoMaximize()
+{
+    START_SESSION(session);
+
+    const QJsonObject window = session.window();
+    const auto is = [&](const char *property) { return window.value(QLatin1String(property)); };
+    QCOMPARE(is("noBorder"), QJsonValue(false));
+    QCOMPARE(is("closeable"), QJsonValue(true));
+    QCOMPARE(is("maximizable"), QJsonValue(false));
+    QCOMPARE(is("resizeable"), QJsonValue(false));
+
+    // KWin places a new window in the middle of the work area.
+    const QRect frame = KdeSession::rect(window, "frame");
+    QVERIFY2((frame.center() - KdeSession::rect(window, "area").center()).manhattanLength() <= 2,
+             qPrintable(QJsonDocument(window).toJson(QJsonDocument::Compact)));
+    QCOMPARE(KdeSession::rect(window, "client").size(), clientSize);
+}
+
+void tst_Kde::sizeHolds_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::newRow("maximize") << QStringLiteral("window.setMaximize(true, true);");
+    QTest::newRow("full screen") << QStringLiteral("window.fullScreen = true;");
+}
+
+void tst_Kde::sizeHolds()
+{
+    QFETCH(QString, request);
+    START_SESSION(session);
+    const auto client = [&session] { return KdeSession::rect(session.window(), "client"); };
+    QCOMPARE(client().size(), clientSize);
+
+    QVERIFY(!session.window(request).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!session.window().value(QLatin1String("fullScreen")).toBool()
+                                 && client().size() == clientSize,
+                             timeoutMs);
+}
+
+// KWin's headless output cannot take screenshots where it paints without
+// OpenGL (KWin 6), so the program's own Wayland traffic tells what a key did:
+// the key event, then the area that the window repaints in answer. (Newer
+// libwayland writes "wl_keyboard#18" where older writes "wl_keyboard@18".)
+void tst_Kde::firstKeyMovesABar()
+{
+    START_COMPOSITOR(session);
+    FakeKeyboard keyboard(
+        QDir(session.compositor.runtimeDir()).filePath(CompositorSession::socketName()));
+    QVERIFY(keyboard.isReady());
+    QVERIFY2(session.startProgram(true), qPrintable(session.compositor.log().right(3000)));
+    QString traffic;
+    const auto more = [&] {
+        traffic += QString::fromLocal8Bit(session.program.readAllStandardError());
+        return traffic;
+    };
+
+    QTRY_VERIFY_WITH_TIMEOUT(session.window().value(QLatin1String("active")).toBool(), timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        more().contains(QRegularExpression(QStringLiteral(R"(wl_keyboard[@#]\d+\.enter\()"))),
+        timeoutMs);
+    const qsizetype beforeKey = traffic.size();
+    constexpr uint keyLeft = 105;
+    QVERIFY(keyboard.press(keyLeft));
+
+    // The red bar has the focus and stands at 255: Left takes it to 254, and
+    // the red swatch shows the new value.
+    const QRegularExpression key(QStringLiteral(R"(wl_keyboard[@#]\d+\.key\(\d+, \d+, 105, 1\))"));
+    const QRegularExpression damage(QStringLiteral(
+        R"(wl_surface[@#]\d+\.damage(?:_buffer)?\((-?\d+), (-?\d+), (\d+), (\d+)\))"));
+    const auto redRepainted = [&] {
+        const QRegularExpressionMatch pressed = key.match(more(), beforeKey);
+        if (!pressed.hasMatch())
+            return false;
+        for (const QRegularExpressionMatch &area :
+             damage.globalMatch(traffic, pressed.capturedEnd())) {
+            const QRect rect(area.captured(1).toInt(), area.captured(2).toInt(),
+                             area.captured(3).toInt(), area.captured(4).toInt());
+            if (rect.contains(swatches[0].rect))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(redRepainted(), qPrintable(traffic.mid(beforeKey).left(6000)),
+                              timeoutMs);
+}
+
+void tst_Kde::closeFromTheCompositorEndsCleanly()
+{
+    START_SESSION(session);
+
+    QVERIFY(!session.window(QStringLiteral("window.closeWindow();")).isEmpty());
+    QVERIFY(session.program.waitForFinished(timeoutMs));
+    QCOMPARE(session.program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(session.program.exitCode(), 0);
+}
+
+void tst_Kde::compositorDeathEndsTheProgram()
+{
+    START_SESSION(session);
+
+    session.compositor.compositor().terminate();
+    QVERIFY(session.program.waitForFinished(timeoutMs));
+    QCOMPARE(session.program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(session.program.exitCode(), 1);
+    // Qt's own line, saying that the display went away.
+    const QStringList lines
+        = QString::fromLocal8Bit(session.program.readAllStandardError()).trimmed().split(u'\n');
+    QVERIFY2(lines.size() == 1 && lines.first().contains(QLatin1String("Wayland")),
+             qPrintable(lines.join(u'\n')));
+}
+
+QTEST_GUILESS_MAIN(tst_Kde)
+#include "tst_kde.moc"
