@@ -3,8 +3,8 @@
 #include "programonxvfb.h"
 
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -106,46 +106,50 @@ private:
 class RemoteKeyboard
 {
 public:
-    explicit RemoteKeyboard(const QDBusConnection &bus)
+    explicit RemoteKeyboard(const QDBusConnection &bus) : m_bus(bus)
     {
         // mutter takes its names on the bus after it takes clients.
-        const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
         if (!QTest::qWaitFor([&] { return bus.interface()->isServiceRegistered(service).value(); },
                              timeoutMs))
             return;
-        QDBusInterface remoteDesktop(QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
-                                     QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
-                                     QStringLiteral("org.gnome.Mutter.RemoteDesktop"), bus);
-        const QDBusReply<QDBusObjectPath> session
-            = remoteDesktop.call(QStringLiteral("CreateSession"));
-        if (!session.isValid()) {
-            qWarning("no remote desktop session: %s", qPrintable(session.error().message()));
+        const QDBusMessage session = call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                                          QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
+                                          QStringLiteral("CreateSession"), {});
+        if (session.type() != QDBusMessage::ReplyMessage || session.arguments().isEmpty())
             return;
-        }
-        m_session.emplace(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), session.value().path(),
-                          QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), bus);
-        if (!succeeded(m_session->call(QStringLiteral("Start"))))
-            m_session.reset();
+        m_session = session.arguments().constFirst().value<QDBusObjectPath>().path();
+        if (call(m_session, sessionInterface, QStringLiteral("Start"), {}).type()
+            != QDBusMessage::ReplyMessage)
+            m_session.clear();
     }
 
-    bool isReady() const { return m_session.has_value(); }
+    bool isReady() const { return !m_session.isEmpty(); }
 
     bool press(uint keycode)
     {
-        return succeeded(m_session->call(QStringLiteral("NotifyKeyboardKeycode"), keycode, true))
-            && succeeded(m_session->call(QStringLiteral("NotifyKeyboardKeycode"), keycode, false));
+        const QString notify = QStringLiteral("NotifyKeyboardKeycode");
+        return call(m_session, sessionInterface, notify, {keycode, true}).type()
+            == QDBusMessage::ReplyMessage
+            && call(m_session, sessionInterface, notify, {keycode, false}).type()
+            == QDBusMessage::ReplyMessage;
     }
 
 private:
-    static bool succeeded(const QDBusMessage &reply)
+    QDBusMessage call(const QString &path, const QString &interface, const QString &method,
+                      const QVariantList &arguments) const
     {
-        if (reply.type() != QDBusMessage::ErrorMessage)
-            return true;
-        qWarning("%s", qPrintable(reply.errorMessage()));
-        return false;
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+        message.setArguments(arguments);
+        const QDBusMessage reply = m_bus.call(message);
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            qWarning("%s: %s", qPrintable(method), qPrintable(reply.errorMessage()));
+        return reply;
     }
 
-    std::optional<QDBusInterface> m_session;
+    const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+    const QString sessionInterface = QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session");
+    QDBusConnection m_bus;
+    QString m_session;
 };
 
 QColor centreOf(const QImage &image, const QRect &rect)

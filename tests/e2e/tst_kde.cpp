@@ -1,8 +1,7 @@
 #include "compositorsession.h"
 #include "expectedwindow.h"
 
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -181,19 +180,24 @@ print("%2 " + JSON.stringify(window ? {
                          .arg(statements, name)
                          .toUtf8());
         script.close();
-        QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
-                                 QStringLiteral("org.kde.kwin.Scripting"), compositor.bus());
-        const QDBusReply<int> loaded
-            = scripting.call(QStringLiteral("loadScript"), script.fileName(), name);
-        if (!loaded.isValid() || loaded.value() < 0)
+        const auto scripting = [this](const QString &method, const QVariantList &arguments) {
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                QStringLiteral("org.kde.kwin.Scripting"), method);
+            message.setArguments(arguments);
+            return compositor.bus().call(message);
+        };
+        const QDBusMessage loaded
+            = scripting(QStringLiteral("loadScript"), {script.fileName(), name});
+        if (loaded.type() != QDBusMessage::ReplyMessage || loaded.arguments().value(0).toInt() < 0)
             return {};
-        scripting.call(QStringLiteral("start"));
+        scripting(QStringLiteral("start"), {});
         const QString marker = QStringLiteral("js: ") + name + u' ';
         if (!QTest::qWaitFor([&] { return compositor.log().contains(marker); }, timeoutMs))
             return {};
         const QString log = compositor.log();
         const qsizetype start = log.indexOf(marker) + marker.size();
-        scripting.call(QStringLiteral("unloadScript"), name);
+        scripting(QStringLiteral("unloadScript"), {name});
         return QJsonDocument::fromJson(log.mid(start, log.indexOf(u'\n', start) - start).toUtf8())
             .object();
     }
