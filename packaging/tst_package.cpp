@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -210,6 +211,13 @@ void tst_Package::validators_data()
         hardeningCheck.prepend(QStringLiteral("--nofortify"));
     if (!controlFlowMarked)
         hardeningCheck.prepend(QStringLiteral("--nocfprotection"));
+    // Branch protection (BTI and PAC) is an AArch64 feature. hardening-check
+    // looks for it on every architecture from Debian 13 on, and knows the
+    // option that leaves it out only from then.
+    if (QSysInfo::currentCpuArchitecture() != QLatin1String("arm64")
+        && run(QStringLiteral("hardening-check"), {QStringLiteral("--help")})
+               .output.contains(QLatin1String("--nobranchprotection")))
+        hardeningCheck.prepend(QStringLiteral("--nobranchprotection"));
     QTest::newRow("packaged program, by Debian's hardening check")
         << QStringLiteral("hardening-check") << hardeningCheck << false;
 }
