@@ -238,7 +238,7 @@ void tst_Gnome::closeFromTheCompositorEndsCleanly()
     ProgramOnXvfb &program = *session.program;
 
     QVERIFY(program.requestClose());
-    QVERIFY(program.program().waitForFinished(timeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(program.program().state() == QProcess::NotRunning, timeoutMs);
     QCOMPARE(program.program().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.program().exitCode(), 0);
 }
@@ -250,7 +250,7 @@ void tst_Gnome::compositorDeathEndsTheProgram()
     QProcess &process = program.program();
 
     session.compositor.compositor().terminate();
-    QVERIFY(process.waitForFinished(timeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, timeoutMs);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     // Qt's own line, saying that the display went away.

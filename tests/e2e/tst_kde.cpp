@@ -319,12 +319,15 @@ void tst_Kde::firstKeyMovesABar()
                               timeoutMs);
 }
 
+// The program may end while the test still waits on KWin's answer, and
+// QProcess::waitForFinished() fails on a process that has already finished:
+// the tests wait on the process's state instead.
 void tst_Kde::closeFromTheCompositorEndsCleanly()
 {
     START_SESSION(session);
 
     QVERIFY(!session.window(QStringLiteral("window.closeWindow();")).isEmpty());
-    QVERIFY(session.program.waitForFinished(timeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(session.program.state() == QProcess::NotRunning, timeoutMs);
     QCOMPARE(session.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(session.program.exitCode(), 0);
 }
@@ -334,7 +337,7 @@ void tst_Kde::compositorDeathEndsTheProgram()
     START_SESSION(session);
 
     session.compositor.compositor().terminate();
-    QVERIFY(session.program.waitForFinished(timeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(session.program.state() == QProcess::NotRunning, timeoutMs);
     QCOMPARE(session.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(session.program.exitCode(), 1);
     // Qt's own line, saying that the display went away.
