@@ -13,7 +13,9 @@ namespace {
 
 constexpr int timeoutMs = 20000;
 
-void stop(QProcess &process)
+} // namespace
+
+void CompositorSession::stop(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
         return;
@@ -23,8 +25,6 @@ void stop(QProcess &process)
         process.waitForFinished();
     }
 }
-
-} // namespace
 
 QString CompositorSession::socketName()
 {

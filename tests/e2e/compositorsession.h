@@ -28,6 +28,9 @@ public:
     QString why() const { return m_error; }
 
     static QString socketName();
+    // Ends a process of the session's, or one started in it: asks it to end,
+    // and kills it if it has not within the tests' timeout.
+    static void stop(QProcess &process);
     QString runtimeDir() const { return m_runtimeDir.path(); }
     QProcessEnvironment environment() const { return m_environment; }
     QDBusConnection bus() const { return m_bus; }

@@ -128,16 +128,7 @@ struct KdeSession
     {
         program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     }
-    ~KdeSession()
-    {
-        if (program.state() == QProcess::NotRunning)
-            return;
-        program.terminate();
-        if (!program.waitForFinished(timeoutMs)) {
-            program.kill();
-            program.waitForFinished();
-        }
-    }
+    ~KdeSession() { CompositorSession::stop(program); }
 
     // With waylandDebug, the program logs its Wayland traffic to its stderr.
     bool startProgram(bool waylandDebug = false)
