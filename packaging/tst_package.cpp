@@ -1,3 +1,5 @@
+#include "programonxvfb.h"
+
 #include <QDirIterator>
 #include <QImage>
 #include <QJsonDocument>
@@ -8,9 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
-
-#include <csignal>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -31,12 +30,10 @@ struct Finished
 
 // Runs a tool to its end and returns its exit code (-1 when it crashed or
 // could not start) and everything that it printed.
-Finished run(const QString &program, const QStringList &arguments,
-             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+Finished run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     const bool finished = process.waitForFinished(300'000);
     QString output = QString::fromLocal8Bit(process.readAll());
@@ -45,22 +42,6 @@ Finished run(const QString &program, const QStringList &arguments,
     return {finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             output};
 }
-
-// A process that ends with the test however the test ends: on return, at a
-// failed check, or when the test itself is killed.
-class ChildProcess : public QProcess
-{
-public:
-    ChildProcess()
-    {
-        setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    }
-    ~ChildProcess() override
-    {
-        terminate();
-        waitForFinished();
-    }
-};
 
 QStringList filesUnder(const QString &root)
 {
@@ -430,63 +411,20 @@ void tst_Package::packageNoteInProgram()
 
 void tst_Package::packagedProgramShowsItsWindow()
 {
-    ChildProcess xvfb;
-    // Xvfb picks a free display and writes its number to our end of its stdout.
-    xvfb.start(QStringLiteral("Xvfb"),
-               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1280x1024x24")});
-    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 20'000);
-    const QString display = u':' + QString::fromLatin1(xvfb.readLine()).trimmed();
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    ChildProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(debRoot + QStringLiteral("/usr/bin/colour-explorer"));
-    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
-
-    const auto findWindow = [&] {
-        const Finished search = run(QStringLiteral("xdotool"),
-                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--name"), QStringLiteral("^Colour Explorer$")},
-                                    environment);
-        return search.exitCode == 0 ? search.output.trimmed() : QString();
-    };
-    // When no window comes, say what there was: whether the program still
-    // runs, what it said, and which windows the server holds.
-    const auto seen = [&] {
-        const QString state = program.state() == QProcess::NotRunning
-            ? QStringLiteral("the program ended with status %1").arg(program.exitCode())
-            : QStringLiteral("the program runs");
-        return QStringLiteral("%1; it said: \"%2\"; the windows on the screen:\n%3")
-            .arg(state, QString::fromLocal8Bit(program.readAllStandardError()).trimmed(),
-                 run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")},
-                     environment)
-                     .output);
-    };
-    QString window;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            return !(window = findWindow()).isEmpty() || program.state() == QProcess::NotRunning;
-        },
-        20'000);
-    if (!shown || program.state() != QProcess::Running)
-        QFAIL(qPrintable(seen()));
+    ProgramOnXvfb session(debRoot + QStringLiteral("/usr/bin/colour-explorer"));
+    QVERIFY(session.isShown());
 
     // On X11 the desktop matches a window to its entry by the class in WM_CLASS.
-    const Finished wmClass
-        = run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_CLASS")},
-              environment);
+    const QString wmClass
+        = session.run(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), session.window(), QStringLiteral("WM_CLASS")});
     const QString startupWMClass
         = desktopEntry(debRoot
                        + QStringLiteral("/usr/share/applications/%1.desktop").arg(applicationId))
               .value(QStringLiteral("StartupWMClass"));
     QVERIFY(!startupWMClass.isEmpty());
-    QVERIFY2(wmClass.output.trimmed().endsWith(QStringLiteral(", \"%1\"").arg(startupWMClass)),
-             qPrintable(wmClass.output));
+    QVERIFY2(wmClass.trimmed().endsWith(QStringLiteral(", \"%1\"").arg(startupWMClass)),
+             qPrintable(wmClass));
 }
 
 QTEST_GUILESS_MAIN(tst_Package)

@@ -7,7 +7,6 @@
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <optional>
@@ -31,8 +30,6 @@ private slots:
 
 namespace {
 
-constexpr int timeoutMs = 20000;
-
 // mutter as GNOME Shell runs it, with its Xwayland, on one 1920 x 1080
 // monitor; and the program in it as a GNOME session starts it.
 struct GnomeSession
@@ -52,7 +49,7 @@ struct GnomeSession
             match = public_.match(compositor.log());
             return match.hasMatch() || compositor.compositor().state() == QProcess::NotRunning;
         };
-        if (!QTest::qWaitFor(offered, timeoutMs))
+        if (!QTest::qWaitFor(offered, testTimeoutMs))
             return;
         const QStringList cookies = QDir(compositor.runtimeDir())
                                         .entryList({QStringLiteral(".mutter-Xwaylandauth.*")},
@@ -72,7 +69,7 @@ struct GnomeSession
     {
         if (m_programEnvironment.isEmpty())
             return false;
-        program.emplace(m_programEnvironment);
+        program.emplace(QStringLiteral(COLOUR_EXPLORER), m_programEnvironment);
         return program->isShown();
     }
 
@@ -85,12 +82,8 @@ private:
     QProcessEnvironment m_programEnvironment;
 };
 
-// scripts/test.sh installs mutter, so CI never skips it.
 #define START_COMPOSITOR(session)                                                                  \
-    if (QStandardPaths::findExecutable(QStringLiteral("mutter")).isEmpty()) {                      \
-        QVERIFY2(qEnvironmentVariableIsEmpty("CI"), "mutter is missing");                          \
-        QSKIP("mutter is not installed");                                                          \
-    }                                                                                              \
+    SKIP_UNLESS_INSTALLED("mutter");                                                               \
     GnomeSession session;                                                                          \
     QVERIFY2(session.compositor.isRunning(), qPrintable(session.compositor.why()))
 
@@ -110,7 +103,7 @@ public:
     {
         // mutter takes its names on the bus after it takes clients.
         if (!QTest::qWaitFor([&] { return bus.interface()->isServiceRegistered(service).value(); },
-                             timeoutMs))
+                             testTimeoutMs))
             return;
         const QDBusMessage session = call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
                                           QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
@@ -164,7 +157,7 @@ void tst_Gnome::titleBarHasCloseOnly()
     START_SESSION(session);
     ProgramOnXvfb &program = *session.program;
 
-    QTRY_VERIFY_WITH_TIMEOUT(program.frameExtents().top() > 0, timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(program.frameExtents().top() > 0, testTimeoutMs);
     QCOMPARE(program
                  .run(QStringLiteral("xprop"),
                       {QStringLiteral("-id"), program.window(), QStringLiteral("_NET_WM_NAME")})
@@ -207,7 +200,7 @@ void tst_Gnome::sizeHolds()
 
     QVERIFY(program.requestState(state.constData(),
                                  secondState.isEmpty() ? nullptr : secondState.constData()));
-    QTRY_VERIFY_WITH_TIMEOUT(!program.states().contains(QLatin1String(state)), timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!program.states().contains(QLatin1String(state)), testTimeoutMs);
     QCOMPARE(program.geometry().size(), clientSize);
 }
 
@@ -222,14 +215,14 @@ void tst_Gnome::firstKeyMovesABar()
     ProgramOnXvfb &program = *session.program;
 
     // The red bar has the focus and stands at 255; Left takes it to 254.
-    QTRY_VERIFY_WITH_TIMEOUT(program.hasFocus(), timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(program.hasFocus(), testTimeoutMs);
     const QRect red = swatches[0].rect;
     QTRY_COMPARE_WITH_TIMEOUT(centreOf(program.grab(), red), swatchColours(startUpValues)[0],
-                              timeoutMs);
+                              testTimeoutMs);
     constexpr uint keyLeft = 105;
     QVERIFY(keyboard.press(keyLeft));
     QTRY_COMPARE_WITH_TIMEOUT(centreOf(program.grab(), red), swatchColours(startUpWith(0, 254))[0],
-                              timeoutMs);
+                              testTimeoutMs);
 }
 
 void tst_Gnome::closeFromTheCompositorEndsCleanly()
@@ -238,7 +231,7 @@ void tst_Gnome::closeFromTheCompositorEndsCleanly()
     ProgramOnXvfb &program = *session.program;
 
     QVERIFY(program.requestClose());
-    QTRY_VERIFY_WITH_TIMEOUT(program.program().state() == QProcess::NotRunning, timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(program.program().state() == QProcess::NotRunning, testTimeoutMs);
     QCOMPARE(program.program().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.program().exitCode(), 0);
 }
@@ -250,7 +243,7 @@ void tst_Gnome::compositorDeathEndsTheProgram()
     QProcess &process = program.program();
 
     session.compositor.compositor().terminate();
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, testTimeoutMs);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     // Qt's own line, saying that the display went away.

@@ -45,7 +45,7 @@ void tst_HiDpi::swatchesScale()
     QFETCH(QString, scaleFactor);
     QFETCH(qreal, scale);
 
-    ProgramOnXvfb session(scaleFactor);
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), scaleFactor);
     QVERIFY(session.isShown());
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab(), scale), expectedSwatches(startUpValues),
                               10000);

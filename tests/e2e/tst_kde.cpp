@@ -14,10 +14,6 @@
 
 #include "fake-input-client-protocol.h"
 
-#include <sys/prctl.h>
-
-#include <csignal>
-
 // The program in a KDE Plasma session on Wayland: natively on a headless
 // kwin_wayland, which draws the title bar (server-side decorations). What
 // the window offers and where it stands is what KWin itself reports to a
@@ -36,8 +32,6 @@ private slots:
 };
 
 namespace {
-
-constexpr int timeoutMs = 20000;
 
 // kwin_wayland carries a file capability that a container may refuse to
 // grant, which would stop it from starting; a copy without it runs.
@@ -125,10 +119,7 @@ struct KdeSession
                       QStringLiteral("1920"), QStringLiteral("--height"), QStringLiteral("1080"),
                       QStringLiteral("--socket"), CompositorSession::socketName()},
                      kwinEnvironment())
-    {
-        program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    }
-    ~KdeSession() { CompositorSession::stop(program); }
+    { }
 
     // With waylandDebug, the program logs its Wayland traffic to its stderr.
     bool startProgram(bool waylandDebug = false)
@@ -140,9 +131,8 @@ struct KdeSession
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        program.start(QStringLiteral(COLOUR_EXPLORER), {});
-        return program.waitForStarted(timeoutMs)
-            && QTest::qWaitFor([this] { return !window().isEmpty(); }, timeoutMs);
+        return program.startUntil({QStringLiteral(COLOUR_EXPLORER)},
+                                  [this] { return !window().isEmpty(); });
     }
 
     // What KWin reports about the program's window, after a script has run
@@ -184,7 +174,7 @@ print("%2 " + JSON.stringify(window ? {
             return {};
         scripting(QStringLiteral("start"), {});
         const QString marker = QStringLiteral("js: ") + name + u' ';
-        if (!QTest::qWaitFor([&] { return compositor.log().contains(marker); }, timeoutMs))
+        if (!QTest::qWaitFor([&] { return compositor.log().contains(marker); }, testTimeoutMs))
             return {};
         const QString log = compositor.log();
         const qsizetype start = log.indexOf(marker) + marker.size();
@@ -204,18 +194,14 @@ print("%2 " + JSON.stringify(window ? {
 
     QTemporaryDir kwinDir;
     CompositorSession compositor;
-    QProcess program;
+    ChildProcess program;
 
 private:
     int m_scripts = 0;
 };
 
-// scripts/test.sh installs kwin_wayland, so CI never skips it.
 #define START_COMPOSITOR(session)                                                                  \
-    if (QStandardPaths::findExecutable(QStringLiteral("kwin_wayland")).isEmpty()) {                \
-        QVERIFY2(qEnvironmentVariableIsEmpty("CI"), "kwin_wayland is missing");                    \
-        QSKIP("kwin_wayland is not installed");                                                    \
-    }                                                                                              \
+    SKIP_UNLESS_INSTALLED("kwin_wayland");                                                         \
     KdeSession session;                                                                            \
     QVERIFY2(session.compositor.isRunning(), qPrintable(session.compositor.why()))
 
@@ -260,7 +246,7 @@ void tst_Kde::sizeHolds()
     QVERIFY(!session.window(request).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!session.window().value(QLatin1String("fullScreen")).toBool()
                                  && client().size() == clientSize,
-                             timeoutMs);
+                             testTimeoutMs);
 }
 
 // KWin's headless output cannot take screenshots where it paints without
@@ -280,10 +266,11 @@ void tst_Kde::firstKeyMovesABar()
         return traffic;
     };
 
-    QTRY_VERIFY_WITH_TIMEOUT(session.window().value(QLatin1String("active")).toBool(), timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(session.window().value(QLatin1String("active")).toBool(),
+                             testTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(
         more().contains(QRegularExpression(QStringLiteral(R"(wl_keyboard[@#]\d+\.enter\()"))),
-        timeoutMs);
+        testTimeoutMs);
     const qsizetype beforeKey = traffic.size();
     constexpr uint keyLeft = 105;
     QVERIFY(keyboard.press(keyLeft));
@@ -307,7 +294,7 @@ void tst_Kde::firstKeyMovesABar()
         return false;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(redRepainted(), qPrintable(traffic.mid(beforeKey).left(6000)),
-                              timeoutMs);
+                              testTimeoutMs);
 }
 
 // The program may end while the test still waits on KWin's answer, and
@@ -318,7 +305,7 @@ void tst_Kde::closeFromTheCompositorEndsCleanly()
     START_SESSION(session);
 
     QVERIFY(!session.window(QStringLiteral("window.closeWindow();")).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(session.program.state() == QProcess::NotRunning, timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(session.program.state() == QProcess::NotRunning, testTimeoutMs);
     QCOMPARE(session.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(session.program.exitCode(), 0);
 }
@@ -328,7 +315,7 @@ void tst_Kde::compositorDeathEndsTheProgram()
     START_SESSION(session);
 
     session.compositor.compositor().terminate();
-    QTRY_VERIFY_WITH_TIMEOUT(session.program.state() == QProcess::NotRunning, timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(session.program.state() == QProcess::NotRunning, testTimeoutMs);
     QCOMPARE(session.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(session.program.exitCode(), 1);
     // Qt's own line, saying that the display went away.

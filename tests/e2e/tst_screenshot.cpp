@@ -40,7 +40,7 @@ void tst_Screenshot::screenshotIsWhatTheProgramPaints()
         = QImage(QStringLiteral(SOURCE_DIR "/" SCREENSHOT)).convertToFormat(QImage::Format_RGB888);
     QVERIFY2(!committed.isNull(), SCREENSHOT " cannot be read");
 
-    ProgramOnXvfb session;
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER));
     QVERIFY(session.isShown());
     // The window is mapped before its first frame is painted.
     QImage shown;

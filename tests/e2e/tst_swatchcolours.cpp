@@ -65,7 +65,7 @@ private:
 } // namespace
 
 #define START_SESSION(session)                                                                     \
-    ProgramOnXvfb session;                                                                         \
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER));                                        \
     QVERIFY(session.isShown());                                                                    \
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()), expectedSwatches(startUpValues),      \
                               paintTimeoutMs)

@@ -43,7 +43,7 @@ QList<quint32> cardinals(const ProgramOnXvfb &session, const char *property)
 
 void tst_Window::clientAreaIsCentred()
 {
-    ProgramOnXvfb session;
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER));
     QVERIFY(session.isShown());
 
     const QRect geometry = session.geometry();
@@ -56,7 +56,7 @@ void tst_Window::clientAreaIsCentred()
 
 void tst_Window::sizeHintsForbidResizing()
 {
-    ProgramOnXvfb session;
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER));
     QVERIFY(session.isShown());
 
     const QString hints
@@ -70,7 +70,7 @@ void tst_Window::sizeHintsForbidResizing()
 
 void tst_Window::motifHintsOfferNoMaximiseOrMinimise()
 {
-    ProgramOnXvfb session;
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER));
     QVERIFY(session.isShown());
 
     // Flags, functions, decorations, input mode, status; see Motif's MwmUtil.h.
@@ -99,7 +99,7 @@ void tst_Window::motifHintsOfferNoMaximiseOrMinimise()
 
 void tst_Window::title()
 {
-    ProgramOnXvfb session;
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER));
     QVERIFY(session.isShown());
 
     const QString name
@@ -116,7 +116,7 @@ void tst_Window::title()
 
 void tst_Window::icon()
 {
-    ProgramOnXvfb session;
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER));
     QVERIFY(session.isShown());
 
     // One image, 32 x 32, of 256 colours at most, each pixel either opaque
@@ -137,7 +137,7 @@ void tst_Window::icon()
 
 void tst_Window::closeEndsTheProgram()
 {
-    ProgramOnXvfb session;
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER));
     QVERIFY(session.isShown());
 
     QSignalSpy finished(&session.program(), &QProcess::finished);
@@ -153,7 +153,7 @@ void tst_Window::closeEndsTheProgram()
 // bear the program's name, as its own thread does.
 void tst_Window::startsNoThreadOfItsOwn()
 {
-    ProgramOnXvfb session;
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER));
     QVERIFY(session.isShown());
     QVERIFY(session.programHasCaughtUp());
 

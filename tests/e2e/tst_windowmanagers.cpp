@@ -37,9 +37,6 @@ private:
 
 namespace {
 
-// Under load a window manager can take its time.
-constexpr int timeoutMs = 20000;
-
 // xfwm4 reads its settings from xfconf over D-Bus and gives up without it.
 const QMap<QString, WindowManager> byName = {
     {QStringLiteral("openbox"), {{QStringLiteral("openbox"), QStringLiteral("--sm-disable")}}},
@@ -123,7 +120,7 @@ void tst_WindowManagers::windowManagers()
                  qPrintable(name + QLatin1String(" is missing")));                                 \
         QSKIP("not installed");                                                                    \
     }                                                                                              \
-    ProgramOnXvfb session({}, byName.value(name));                                                 \
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {}, byName.value(name));                \
     QVERIFY(session.isShown())
 
 void tst_WindowManagers::frameIsCentred()
@@ -131,10 +128,10 @@ void tst_WindowManagers::frameIsCentred()
     START_SESSION(session);
 
     QTRY_VERIFY2_WITH_TIMEOUT(!session.frameExtents().isNull(), qPrintable(describe(session)),
-                              timeoutMs);
+                              testTimeoutMs);
     QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength()
                                   <= 1,
-                              qPrintable(describe(session)), timeoutMs);
+                              qPrintable(describe(session)), testTimeoutMs);
     QCOMPARE(session.geometry().size(), clientSize);
 }
 
@@ -175,20 +172,21 @@ void tst_WindowManagers::moveIsKeptWhenAFrameComesLater()
         rc.close();
         windowManager.command << QStringLiteral("--config-file") << rc.fileName();
     }
-    ProgramOnXvfb session({}, decorationsLater ? windowManager : WindowManager());
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {},
+                          decorationsLater ? windowManager : WindowManager());
     QVERIFY(session.isShown());
     QVERIFY(session.frameExtents().isNull());
 
     const QPoint moved(100, 100);
     QVERIFY(session.xdotool({QStringLiteral("windowmove"), QStringLiteral("%w"),
                              QString::number(moved.x()), QString::number(moved.y())}));
-    QTRY_COMPARE_WITH_TIMEOUT(session.geometry().topLeft(), moved, timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(session.geometry().topLeft(), moved, testTimeoutMs);
     if (decorationsLater)
         QVERIFY(session.xdotool({QStringLiteral("key"), QStringLiteral("F12")}));
     else
         QVERIFY(session.startWindowManager(windowManager));
     QTRY_VERIFY2_WITH_TIMEOUT(!session.frameExtents().isNull(), qPrintable(describe(session)),
-                              timeoutMs);
+                              testTimeoutMs);
     QVERIFY(everyoneHasCaughtUp(session));
     QVERIFY2(movedTo(session, moved), qPrintable(describe(session)));
 
@@ -196,7 +194,7 @@ void tst_WindowManagers::moveIsKeptWhenAFrameComesLater()
     QVERIFY(session.xdotool({QStringLiteral("windowmove"), QStringLiteral("%w"),
                              QString::number(movedAgain.x()), QString::number(movedAgain.y())}));
     QTRY_VERIFY2_WITH_TIMEOUT(movedTo(session, movedAgain), qPrintable(describe(session)),
-                              timeoutMs);
+                              testTimeoutMs);
     QVERIFY(everyoneHasCaughtUp(session));
     QVERIFY2(movedTo(session, movedAgain), qPrintable(describe(session)));
 }
@@ -207,7 +205,7 @@ void tst_WindowManagers::closeIsOffered()
 
     QTRY_VERIFY2_WITH_TIMEOUT(
         session.allowedActions().contains(QLatin1String("_NET_WM_ACTION_CLOSE")),
-        qPrintable(session.allowedActions().join(QLatin1Char(' '))), timeoutMs);
+        qPrintable(session.allowedActions().join(QLatin1Char(' '))), testTimeoutMs);
 }
 
 void tst_WindowManagers::sizeStaysFixed_data()
@@ -228,7 +226,7 @@ void tst_WindowManagers::sizeStaysFixed()
     QFETCH(QString, request);
     QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
                                   && !session.frameExtents().isNull(),
-                              qPrintable(describe(session)), timeoutMs);
+                              qPrintable(describe(session)), testTimeoutMs);
 
     if (request == QLatin1String("keyboard resize")) {
         QVERIFY(session.requestKeyboardResize());
@@ -256,7 +254,7 @@ void tst_WindowManagers::sizeStaysFixed()
             && !states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"))
             && !states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(unchanged(), qPrintable(describe(session)), timeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(unchanged(), qPrintable(describe(session)), testTimeoutMs);
 }
 
 // Of these window managers, metacity grants no full screen to a window of
@@ -276,7 +274,7 @@ void tst_WindowManagers::insistentFullScreenIsLetBe()
     START_SESSION(session);
     QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
                                   && !session.frameExtents().isNull(),
-                              qPrintable(describe(session)), timeoutMs);
+                              qPrintable(describe(session)), testTimeoutMs);
 
     const auto fullScreen
         = [&] { return session.states().contains(QLatin1String("_NET_WM_STATE_FULLSCREEN")); };
@@ -300,7 +298,7 @@ void tst_WindowManagers::closeButtonEndsTheProgram()
     START_SESSION(session);
     QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
                                   && !session.frameExtents().isNull(),
-                              qPrintable(describe(session)), timeoutMs);
+                              qPrintable(describe(session)), testTimeoutMs);
 
     const QRect frame = frameOf(session);
     const int titleBar = session.frameExtents().top();
@@ -309,7 +307,7 @@ void tst_WindowManagers::closeButtonEndsTheProgram()
         session.xdotool({QStringLiteral("mousemove"), QString::number(frame.right() - titleBar / 2),
                          QString::number(frame.top() + titleBar / 2), QStringLiteral("click"),
                          QStringLiteral("1")}));
-    QVERIFY(finished.wait(timeoutMs));
+    QVERIFY(finished.wait(testTimeoutMs));
     QCOMPARE(session.program().exitStatus(), QProcess::NormalExit);
     QCOMPARE(session.program().exitCode(), 0);
 }

@@ -1,10 +1,21 @@
 #pragma once
 
+#include "childprocess.h"
+
 #include <QDBusConnection>
-#include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+
+// Skips a test whose compositor is not installed; but with CI set, where the
+// test command has installed every compositor, a missing one fails it.
+#define SKIP_UNLESS_INSTALLED(compositor)                                                          \
+    if (QStandardPaths::findExecutable(QStringLiteral(compositor)).isEmpty()) {                    \
+        QVERIFY2(qEnvironmentVariableIsEmpty("CI"), compositor " is missing");                     \
+        QSKIP(compositor " is not installed");                                                     \
+    }
 
 // A headless Wayland compositor of the test's own, as a desktop session runs
 // it: in a runtime folder of its own (XDG_RUNTIME_DIR), with a D-Bus session
@@ -28,9 +39,6 @@ public:
     QString why() const { return m_error; }
 
     static QString socketName();
-    // Ends a process of the session's, or one started in it: asks it to end,
-    // and kills it if it has not within the tests' timeout.
-    static void stop(QProcess &process);
     QString runtimeDir() const { return m_runtimeDir.path(); }
     QProcessEnvironment environment() const { return m_environment; }
     QDBusConnection bus() const { return m_bus; }
@@ -41,8 +49,9 @@ public:
 private:
     QTemporaryDir m_runtimeDir;
     QProcessEnvironment m_environment;
-    QProcess m_sessionBus;
-    QProcess m_compositor;
+    // The bus ends last, so that nothing it started outlives it unnoticed.
+    ChildProcess m_sessionBus;
+    ChildProcess m_compositor;
     QDBusConnection m_bus {QString()};
     QString m_log;
     QString m_error;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "childprocess.h"
+
 #include <QImage>
 #include <QMargins>
 #include <QProcess>
@@ -20,10 +22,10 @@ struct WindowManager
     bool needsSessionBus = false;
 };
 
-// The program as a user starts it: a separate process on a virtual X server
-// of its own, seen and driven from outside: with xwininfo, xprop and
-// xdotool, and with a few requests of its own through libxcb where no
-// standard tool serves. The server takes the first free display number.
+// A program as a user starts it (the one built here, or the packaged one):
+// a separate process on a virtual X server of its own, seen and driven from outside: with xwininfo,
+// xprop and xdotool, and with a few requests of its own through libxcb where no standard tool
+// serves. The server takes the first free display number.
 //
 // Without a window manager the screen is 2560 x 1600 at 96 dpi. With one,
 // it is a 1920 x 1080 desktop whose work area is smaller than the screen: a
@@ -34,14 +36,15 @@ struct WindowManager
 class ProgramOnXvfb
 {
 public:
-    // An empty scale leaves Qt's scaling alone.
-    explicit ProgramOnXvfb(const QString &scaleFactor = {},
+    // Starts the program at the given path. An empty scale leaves Qt's
+    // scaling alone.
+    explicit ProgramOnXvfb(const QString &program, const QString &scaleFactor = {},
                            const WindowManager &windowManager = {});
     // The program on an X display that a compositor of the test's runs
     // (Xwayland), started with the given environment, which names the
     // display and its XAUTHORITY. The program's stderr is kept for the test
     // to read; its stdout goes to the test's.
-    explicit ProgramOnXvfb(const QProcessEnvironment &environment);
+    ProgramOnXvfb(const QString &program, const QProcessEnvironment &environment);
     ~ProgramOnXvfb();
     ProgramOnXvfb(const ProgramOnXvfb &) = delete;
     ProgramOnXvfb &operator=(const ProgramOnXvfb &) = delete;
@@ -98,7 +101,7 @@ public:
 
 private:
     std::optional<QByteArray> output(const QString &tool, const QStringList &arguments) const;
-    void startProgram(const QProcessEnvironment &environment,
+    void startProgram(const QString &program, const QProcessEnvironment &environment,
                       QProcess::ProcessChannelMode channels);
     QString whatWasThere() const;
     unsigned atom(const char *name) const;
@@ -108,10 +111,13 @@ private:
 
     QString m_display;
     xcb_connection_t *m_connection = nullptr;
-    QProcess m_sessionBus;
-    QProcess m_windowManager;
     QProcessEnvironment m_toolEnvironment;
     QString m_window;
-    QProcess m_xvfb;
-    QProcess m_program;
+    // They end in the reverse order: the program, the window manager, the
+    // bus (last of the session's, so that nothing it started outlives it
+    // unnoticed) and then the server.
+    ChildProcess m_xvfb;
+    ChildProcess m_sessionBus;
+    ChildProcess m_windowManager;
+    ChildProcess m_program;
 };

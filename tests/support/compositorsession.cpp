@@ -1,30 +1,20 @@
 #include "compositorsession.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QTest>
 
-#include <sys/prctl.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 namespace {
 
-constexpr int timeoutMs = 20000;
+// Xwayland's socket folder /tmp/.X11-unix must be writable by everyone: a
+// compositor that has to make it makes it with its umask applied, and then
+// refuses it.
+void shareNewFolders()
+{
+    ::umask(0);
+}
 
 } // namespace
-
-void CompositorSession::stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-}
 
 QString CompositorSession::socketName()
 {
@@ -33,6 +23,7 @@ QString CompositorSession::socketName()
 
 CompositorSession::CompositorSession(const QStringList &command,
                                      const QProcessEnvironment &extraEnvironment)
+    : m_compositor(shareNewFolders)
 {
     if (!m_runtimeDir.isValid()
         || !QFile::setPermissions(m_runtimeDir.path(),
@@ -46,20 +37,12 @@ CompositorSession::CompositorSession(const QStringList &command,
         m_environment.remove(QLatin1String(name));
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir.path());
 
-    m_sessionBus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_sessionBus.setProcessEnvironment(m_environment);
-    m_sessionBus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_sessionBus.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address=1")});
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!m_sessionBus.canReadLine()
-           && m_sessionBus.waitForReadyRead(int(deadline.remainingTime()))) { }
-    if (!m_sessionBus.canReadLine()) {
+    const QString address = startSessionBus(m_sessionBus);
+    if (address.isEmpty()) {
         m_error = QStringLiteral("dbus-daemon did not start");
         return;
     }
-    const QString address = QString::fromLatin1(m_sessionBus.readLine().trimmed());
     m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     m_bus = QDBusConnection::connectToBus(address, m_runtimeDir.path());
 
@@ -67,20 +50,8 @@ CompositorSession::CompositorSession(const QStringList &command,
     compositorEnvironment.insert(extraEnvironment);
     m_compositor.setProcessEnvironment(compositorEnvironment);
     m_compositor.setProcessChannelMode(QProcess::MergedChannels);
-    // Xwayland's socket folder /tmp/.X11-unix must be writable by everyone:
-    // a compositor that has to make it makes it with its umask applied, and
-    // then refuses it.
-    m_compositor.setChildProcessModifier([] {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        ::umask(0);
-    });
-    m_compositor.start(command.first(), command.mid(1));
     const QString socket = m_runtimeDir.filePath(socketName());
-    if (!m_compositor.waitForStarted(timeoutMs)
-        || !QTest::qWaitFor(
-            [&] { return QFile::exists(socket) || m_compositor.state() == QProcess::NotRunning; },
-            timeoutMs)
-        || !QFile::exists(socket)) {
+    if (!m_compositor.startUntil(command, [&] { return QFile::exists(socket); })) {
         m_error = command.first() + QStringLiteral(" did not start: ") + log();
         return;
     }
@@ -90,9 +61,6 @@ CompositorSession::CompositorSession(const QStringList &command,
 CompositorSession::~CompositorSession()
 {
     m_bus.disconnectFromBus(m_bus.name());
-    // The bus goes last, so that nothing it started outlives it unnoticed.
-    stop(m_compositor);
-    stop(m_sessionBus);
 }
 
 QString CompositorSession::log()

@@ -1,6 +1,5 @@
 #include "programonxvfb.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -9,21 +8,10 @@
 
 #include <xcb/xcb.h>
 
-#include <sys/prctl.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-constexpr int timeoutMs = 20000;
-
-// Should the test process die first, its helpers go with it.
-void endWithTest(QProcess &process)
-{
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
 
 // The number after a label in xwininfo's report, or -1.
 int numberAfter(const QString &report, const char *label)
@@ -37,40 +25,28 @@ int numberAfter(const QString &report, const char *label)
 
 constexpr int dockHeight = 48;
 
-void stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-}
-
 } // namespace
 
-ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor, const WindowManager &windowManager)
+ProgramOnXvfb::ProgramOnXvfb(const QString &program, const QString &scaleFactor,
+                             const WindowManager &windowManager)
 {
-    endWithTest(m_xvfb);
     // Read from nowhere during the test, its messages must not fill a pipe.
     m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The server takes the first free display and writes its number to
-    // standard output once it accepts clients.
-    m_xvfb.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"),
-                  windowManager.command.isEmpty() ? QStringLiteral("2560x1600x24")
-                                                  : QStringLiteral("1920x1080x24"),
-                  QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp")});
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!m_xvfb.canReadLine() && m_xvfb.waitForReadyRead(int(deadline.remainingTime()))) { }
-    if (!m_xvfb.canReadLine()) {
+    // standard output once it accepts clients. It must not reset when its
+    // last client leaves: a client still connecting then would be cut off.
+    const QString number = m_xvfb.startForFirstLine(
+        {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
+         QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
+         windowManager.command.isEmpty() ? QStringLiteral("2560x1600x24")
+                                         : QStringLiteral("1920x1080x24"),
+         QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
+         QStringLiteral("tcp")});
+    if (number.isEmpty()) {
         qWarning("Xvfb did not start");
         return;
     }
-    m_display = QLatin1Char(':') + QString::fromLatin1(m_xvfb.readLine().trimmed());
+    m_display = QLatin1Char(':') + number;
     m_connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
     if (xcb_connection_has_error(m_connection)) {
         qWarning("cannot connect to Xvfb on %s", qPrintable(m_display));
@@ -88,10 +64,10 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &scaleFactor, const WindowManager &wi
     if (!windowManager.command.isEmpty() && !startWindowManager(windowManager))
         return;
 
-    startProgram(environment, QProcess::ForwardedChannels);
+    startProgram(program, environment, QProcess::ForwardedChannels);
 }
 
-ProgramOnXvfb::ProgramOnXvfb(const QProcessEnvironment &environment)
+ProgramOnXvfb::ProgramOnXvfb(const QString &program, const QProcessEnvironment &environment)
     : m_display(environment.value(QStringLiteral("DISPLAY"))), m_toolEnvironment(environment)
 {
     // libxcb reads the server's cookie from the file that XAUTHORITY names.
@@ -101,17 +77,16 @@ ProgramOnXvfb::ProgramOnXvfb(const QProcessEnvironment &environment)
         qWarning("cannot connect to the X display %s", qPrintable(m_display));
         return;
     }
-    startProgram(environment, QProcess::ForwardedOutputChannel);
+    startProgram(program, environment, QProcess::ForwardedOutputChannel);
 }
 
-void ProgramOnXvfb::startProgram(const QProcessEnvironment &environment,
+void ProgramOnXvfb::startProgram(const QString &program, const QProcessEnvironment &environment,
                                  QProcess::ProcessChannelMode channels)
 {
-    endWithTest(m_program);
     m_program.setProcessEnvironment(environment);
     m_program.setProcessChannelMode(channels);
-    m_program.start(QStringLiteral(COLOUR_EXPLORER), {});
-    if (!m_program.waitForStarted(timeoutMs))
+    m_program.start(program, {});
+    if (!m_program.waitForStarted(testTimeoutMs))
         return;
     // --sync waits until the window is mapped.
     m_window
@@ -125,12 +100,8 @@ void ProgramOnXvfb::startProgram(const QProcessEnvironment &environment,
 
 ProgramOnXvfb::~ProgramOnXvfb()
 {
-    // The bus goes last, so that nothing it started outlives it unnoticed.
-    for (QProcess *process : {&m_program, &m_windowManager, &m_sessionBus})
-        stop(*process);
     if (m_connection)
         xcb_disconnect(m_connection);
-    stop(m_xvfb);
 }
 
 // Whether the program still runs, and if so where each of its threads waits,
@@ -161,7 +132,7 @@ std::optional<QByteArray> ProgramOnXvfb::output(const QString &tool,
     QProcess process;
     process.setProcessEnvironment(m_toolEnvironment);
     process.start(tool, arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit
+    if (!process.waitForFinished(testTimeoutMs) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
         qWarning("%s %s failed: %s", qPrintable(tool), qPrintable(arguments.join(QLatin1Char(' '))),
                  process.readAllStandardError().constData());
@@ -310,7 +281,7 @@ bool ProgramOnXvfb::windowManagerHasCaughtUp() const
     const bool wasAbove = above();
     enum : quint32 { Toggle = 2, FromPager = 2 };
     return sendToRoot("_NET_WM_STATE", {Toggle, atom("_NET_WM_STATE_ABOVE"), 0, FromPager})
-        && QTest::qWaitFor([&] { return above() != wasAbove; }, timeoutMs);
+        && QTest::qWaitFor([&] { return above() != wasAbove; }, testTimeoutMs);
 }
 
 // Qt answers a window manager's _NET_WM_PING at once, by sending it back to
@@ -354,7 +325,7 @@ bool ProgramOnXvfb::programHasCaughtUp() const
                 }
                 return pong;
             },
-            timeoutMs);
+            testTimeoutMs);
     }
     const quint32 none = XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &none);
@@ -479,35 +450,22 @@ bool ProgramOnXvfb::startWindowManager(const WindowManager &windowManager)
         // A bus of the session's own, which ends with it; GTK's accessibility
         // bridge would start the accessibility bus on it, which nothing here
         // needs.
-        endWithTest(m_sessionBus);
-        m_sessionBus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_sessionBus.start(QStringLiteral("dbus-daemon"),
-                           {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                            QStringLiteral("--print-address=1")});
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!m_sessionBus.canReadLine()
-               && m_sessionBus.waitForReadyRead(int(deadline.remainingTime()))) { }
-        if (!m_sessionBus.canReadLine()) {
+        const QString address = startSessionBus(m_sessionBus);
+        if (address.isEmpty()) {
             qWarning("dbus-daemon did not start");
             return false;
         }
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                           QString::fromLatin1(m_sessionBus.readLine().trimmed()));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
         environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
     }
 
-    endWithTest(m_windowManager);
     m_windowManager.setProcessEnvironment(environment);
     m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-    m_windowManager.start(command.first(), command.mid(1));
-    if (!m_windowManager.waitForStarted(timeoutMs)) {
-        qWarning("%s did not start", qPrintable(command.first()));
-        return false;
-    }
     const QRect expected(0, 0, screen->width_in_pixels, top);
-    if (!QTest::qWaitFor([&] { return workArea() == expected; }, timeoutMs)) {
-        qWarning("%s did not publish the work area beside the dock", qPrintable(command.first()));
+    if (!m_windowManager.startUntil(command, [&] { return workArea() == expected; })) {
+        qWarning("%s did not start, or did not publish the work area beside the dock",
+                 qPrintable(command.first()));
         return false;
     }
     return true;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// How long a test waits for a process of its own to start, answer or end,
+// and for what it asked of one to happen.
+constexpr int testTimeoutMs = 20000;
+
+// A process that a test starts (a server, a window manager, a compositor,
+// the program itself). It ends with its owner, however the test ends: asked
+// to end, and killed if it has not within the timeout. Should the test
+// process die first, it is asked to end as well. It is not for a tool that
+// runs to its end: a plain QProcess serves there.
+class ChildProcess : public QProcess
+{
+public:
+    // alsoInChild, if given, runs in the child just before it starts the
+    // command (to set its umask, say).
+    explicit ChildProcess(void (*alsoInChild)() = nullptr);
+    ~ChildProcess() override;
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    // Starts a server that picks its own address (Xvfb's display number,
+    // dbus-daemon's bus address) and returns the first line it writes on
+    // its standard output, which is that address; or an empty text when
+    // none has come within the timeout.
+    QString startForFirstLine(const QStringList &command);
+    // Starts the command and waits until ready() holds. Returns false if the
+    // process ends or the timeout passes first.
+    bool startUntil(const QStringList &command, const std::function<bool()> &ready);
+    // Asks the process to end, and kills it if it has not within the timeout.
+    void stop();
+};
+
+// Starts a D-Bus session bus of the test's own in the given process and
+// returns its address, or an empty text when it has not started.
+QString startSessionBus(ChildProcess &bus);
