@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <optional>
+
 int main(int argc, char *argv[])
 {
     if (!displayIsSet())
@@ -13,8 +15,11 @@ int main(int argc, char *argv[])
     preferXwaylandOnGnome();
     // The program takes no command line: Qt sees the program's name only.
     int qtArgc = argc > 0 ? 1 : 0;
-    endQuietlyOnPlatformFailure();
-    QApplication app(qtArgc, argv);
+    std::optional<QApplication> app;
+    {
+        const QuietPlatformFailure quiet;
+        app.emplace(qtArgc, argv);
+    }
     handleQtMessages();
     // Both come from packaging/CMakeLists.txt.
     QApplication::setApplicationVersion(QStringLiteral(APPLICATION_VERSION));
@@ -22,5 +27,5 @@ int main(int argc, char *argv[])
 
     Form1 form;
     form.show();
-    return app.exec();
+    return QApplication::exec();
 }

@@ -102,7 +102,12 @@ bool displayIsSet()
     return true;
 }
 
-void endQuietlyOnPlatformFailure()
+QuietPlatformFailure::QuietPlatformFailure()
 {
     qInstallMessageHandler(platformMessage);
+}
+
+QuietPlatformFailure::~QuietPlatformFailure()
+{
+    qInstallMessageHandler(nullptr);
 }

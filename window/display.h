@@ -7,6 +7,14 @@
 // Returns false, having said so, when no display is set at all.
 bool displayIsSet();
 
-// From here until QApplication has connected, an unreachable display ends
-// the program the same way.
-void endQuietlyOnPlatformFailure();
+// While it lives, an unreachable display ends the program the same way; it
+// lives while QApplication connects. On its end, Qt's own handler of
+// messages is back.
+class QuietPlatformFailure
+{
+public:
+    QuietPlatformFailure();
+    ~QuietPlatformFailure();
+    QuietPlatformFailure(const QuietPlatformFailure &) = delete;
+    QuietPlatformFailure &operator=(const QuietPlatformFailure &) = delete;
+};

@@ -31,6 +31,5 @@ void printOnce(QtMsgType type, const QMessageLogContext &context, const QString 
 
 void handleQtMessages()
 {
-    qInstallMessageHandler(nullptr);
     qtHandler = qInstallMessageHandler(printOnce);
 }
