@@ -77,7 +77,7 @@ void printTimes(const Drag (&drags)[4], int rounds, int events)
         met = met && ratio.median <= 2.0;
     }
     const std::string target
-        = "Scroll event <= 2x the lone bar, " + QGuiApplication::platformName().toStdString();
+        = "Scroll event <= 2x the floor (lone QScrollBar), " + QGuiApplication::platformName().toStdString();
     printTarget(target.c_str(), met);
 }
 
@@ -140,8 +140,8 @@ int main(int argc, char *argv[])
                            {"bar", "lone ScrollBar", &lone},
                            {"rgb", "RGB panel, red bar", &form.ScrollRGB(0)},
                            {"cmyk", "CMYK panel, cyan bar", &form.ScrollCMYK(0)}};
-    // Every value once on each bar first, so that caches such as the glyphs'
-    // are warm before anything is counted.
+    // Along each bar and back a few times first, so that caches such as the
+    // glyphs' are warm before anything is counted.
     for (const Drag &drag : drags) {
         ThumbDrag warmUp(*drag.bar);
         warmUp.move(600);

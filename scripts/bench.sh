@@ -51,7 +51,7 @@ done | sort | awk -v events="$events" '
             if ((n == "rgb" || n == "cmyk") && per[n] > 2 * per["floor"]) met = 0
             printf "  %-6s %12.0f%s   (%s)\n", n, per[n], ratio, file[n]
         }
-        printf "target %-56s %s\n", "Scroll event <= 2x the lone bar, instructions", met ? "met" : "NOT met"
+        printf "target %-56s %s\n", "Scroll event <= 2x the floor (lone QScrollBar), instructions", met ? "met" : "NOT met"
     }'
 echo
 QT_QPA_PLATFORM=offscreen "$bench/dragcost" growth 100000

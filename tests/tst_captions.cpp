@@ -71,7 +71,7 @@ void tst_Captions::fits_data()
         QTest::addRow("LabelCMYK(%d) percentages", index) << true << index << percentages;
 
     // For a black offset D each of the first three numbers, 100 less a mixed
-    // channel of 0 to 255 - D, runs from D - 155 to 100.
+    // channel, lies between D - 155 and 100.
     QStringList valueLines {QStringLiteral("100  100  100  0")};
     for (int offset = -50; offset <= 205; ++offset) {
         const QString channel = widest(numbers(offset - 155, 100));

@@ -303,7 +303,8 @@ void tst_Form1::startUpRunsTheNestedChanges()
     form.show();
 
     // Each Change runs inside its assignment, reading the bars as they are
-    // then; the fixed value line and the RGB text lines come last.
+    // then; the fixed value line comes last (the RGB text that Load writes
+    // after it is the text already shown, which logs nothing).
     const QStringList expected = {
         // red 255, green 0, blue 0
         "LabelRGB(0)=255",

@@ -22,7 +22,7 @@ qint64 residentBytes()
     return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
-// Back and forth along one bar of each panel, by drag, key and wheel.
+// Back and forth along one bar of each panel, by drag and key.
 void run(Form1 &form, int events)
 {
     ScrollBar *bars[] = {&form.ScrollRGB(1), &form.ScrollCMYK(3)};

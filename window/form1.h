@@ -13,8 +13,8 @@ struct ControlLayout;
 
 // The program's one window. It builds its 35 controls from the layout table,
 // raises Load (Form_Load) just before it is first shown, and routes the bars'
-// Change and Scroll events to the panels' handlers. It keeps no state of its
-// own: the bars' Values are the only store of the colour values.
+// Change and Scroll events to the panels' handlers. It keeps no colour
+// state of its own: the bars' Values are the only store of the colour values.
 class Form1 : public QWidget
 {
     Q_OBJECT

@@ -42,11 +42,11 @@ void drawArrow(QPainter *painter, const QRect &button, const QPalette &palette, 
     painter->drawPolygon(triangle, 3);
 }
 
-// Whatever style the desktop uses, a click in the track moves one page:
-// no jump of the thumb to the pointer on a left or middle click, and no
-// context menu with "Scroll here". The bar is drawn flat, in the style's own
-// geometry: under Fusion its gradients made up most of the cost of following
-// a dragged thumb. The bar with the keyboard focus wears a frame in the
+// Whatever style the desktop uses, a left click in the track moves one page
+// and never jumps the thumb to the pointer; a middle click does nothing, and
+// a right click opens no context menu with "Scroll here". The bar is drawn
+// flat, in the style's own geometry: under Fusion its gradients made up most
+// of the cost of following a dragged thumb. The bar with the keyboard focus wears a frame in the
 // highlight colour, since Fusion, for one, shows no focus on a scroll bar.
 class ScrollBarStyle : public QProxyStyle
 {

@@ -6,7 +6,9 @@
 
 // The program on Wayland: natively on a headless weston, where the requests
 // it makes (WAYLAND_DEBUG) show a window of one fixed size. Qt takes Wayland
-// over an X display set beside it, whatever the kind of session.
+// over an X display set beside it, whatever the kind of session; in a GNOME
+// session, where the program asks for X first, it falls back to Wayland when
+// that X display cannot be reached.
 class tst_Wayland : public QObject
 {
     Q_OBJECT
@@ -22,7 +24,8 @@ void tst_Wayland::fixedSizeOnWeston_data()
     QTest::addColumn<QString>("sessionType");
     QTest::addColumn<QString>("desktop");
 
-    // An X display that is not there: the program would end, were it used.
+    // An X display that is not there: the program would end were it the only
+    // one tried.
     const QString x = QStringLiteral(":4093");
     QTest::newRow("Wayland display only") << QString() << QString() << QString();
     QTest::newRow("X display too") << x << QString() << QString();

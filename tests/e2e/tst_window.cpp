@@ -8,7 +8,8 @@
 
 // The top-level window as a window manager finds it: its client area, where
 // it stands, the hints that fix its size and its title-bar buttons, its title
-// and icon, and what a close button does; and that one thread runs it.
+// and icon, and what a close button does; and that it starts no thread of
+// its own.
 class tst_Window : public QObject
 {
     Q_OBJECT

@@ -240,7 +240,8 @@ def script(orca):
     for key in ("Left", "Left", "Left"):
         press(key)
     where_am_i()
-    # On Cyan, the ink goes from 100% to 99% and back, stays, and goes to 0%.
+    # On Cyan, at 99% ink after the three Lefts, the ink goes back to 100%,
+    # stays there for two keys, and goes to 0%.
     for key in ("Right", "Page_Down", "End", "Home"):
         press(key)
     where_am_i()

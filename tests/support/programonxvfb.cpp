@@ -196,7 +196,7 @@ QImage ProgramOnXvfb::grab() const
 }
 
 // Every request goes through the session's one connection, which lives as
-// long as the server. A request sent on a connection that hangs up straight
+// long as the session. A request sent on a connection that hangs up straight
 // after flushing can be dropped: Xvfb may close a client that has left
 // before reading its replies, discarding what it had not yet handled. So
 // each message is sent checked, and the answer to the check proves that the
@@ -285,12 +285,12 @@ bool ProgramOnXvfb::windowManagerHasCaughtUp() const
 }
 
 // Qt answers a window manager's _NET_WM_PING at once, by sending it back to
-// the root window, where the window manager sees it too: the timestamp is
-// one long past, which no window manager's own ping has, and the serial rides
-// in a field the protocol leaves free), while it reads the events that came before it; what the
-// program does about those events (a move, say) it does before it next reads
-// events. So a second ping's answer comes after every request made for the
-// events before the first.
+// the root window, where the window manager sees it too (the timestamp here
+// is one long past, which no window manager's own ping has, and the serial
+// rides in a field the protocol leaves free). Qt answers while it reads the
+// events that came before the ping; what it does about those events (a move,
+// say) it does before it next reads events. So a second ping's answer comes
+// after every request made for the events before the first.
 bool ProgramOnXvfb::programHasCaughtUp() const
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;

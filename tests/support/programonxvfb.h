@@ -23,9 +23,11 @@ struct WindowManager
 };
 
 // A program as a user starts it (the one built here, or the packaged one):
-// a separate process on a virtual X server of its own, seen and driven from outside: with xwininfo,
-// xprop and xdotool, and with a few requests of its own through libxcb where no standard tool
-// serves. The server takes the first free display number.
+// a separate process on a virtual X server of its own (or on the X display
+// of a compositor's Xwayland: the second constructor), seen and driven from
+// outside: with xwininfo, xprop and xdotool, and with a few requests of its
+// own through libxcb where no standard tool serves. The server takes the
+// first free display number.
 //
 // Without a window manager the screen is 2560 x 1600 at 96 dpi. With one,
 // it is a 1920 x 1080 desktop whose work area is smaller than the screen: a
