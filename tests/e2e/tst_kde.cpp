@@ -153,7 +153,8 @@ if (window) {
 const active = workspace.activeWindow || workspace.activeClient;
 print("%2 " + JSON.stringify(window ? {
     maximizable: window.maximizable, minimizable: window.minimizable,
-    closeable: window.closeable, resizeable: window.resizeable, noBorder: window.noBorder,
+    fullScreenable: window.fullScreenable, closeable: window.closeable,
+    resizeable: window.resizeable, noBorder: window.noBorder,
     fullScreen: window.fullScreen, active: active === window, frame: window.frameGeometry,
     client: window.bufferGeometry,
     area: workspace.clientArea(KWin.PlacementArea, window) } : {}));
@@ -200,6 +201,33 @@ private:
     int m_scripts = 0;
 };
 
+// Whether the program's Wayland traffic shows, from `from` on, a configure
+// event that resizes the window (a grant), then one that gives it back its
+// own size (or leaves the size to it), which the program has acknowledged.
+bool grantTakenBack(const QString &traffic, qsizetype from)
+{
+    const QRegularExpression toplevel(QStringLiteral(
+        R"(xdg_toplevel[@#]\d+\.configure\((\d+), (\d+), .*\n(?:.*\n)*?.*xdg_surface[@#]\d+\.configure\((\d+)\))"));
+    const QRegularExpression ack(
+        QStringLiteral(R"(-> xdg_surface[@#]\d+\.ack_configure\((\d+)\))"));
+    bool granted = false;
+    for (const QRegularExpressionMatch &configure : toplevel.globalMatch(traffic, from)) {
+        const QSize size(configure.captured(1).toInt(), configure.captured(2).toInt());
+        if (size != clientSize && !size.isNull()) {
+            granted = true;
+            continue;
+        }
+        if (!granted)
+            continue;
+        for (const QRegularExpressionMatch &acked :
+             ack.globalMatch(traffic, configure.capturedEnd())) {
+            if (acked.captured(1).toUInt() >= configure.captured(3).toUInt())
+                return true;
+        }
+    }
+    return false;
+}
+
 #define START_COMPOSITOR(session)                                                                  \
     SKIP_UNLESS_INSTALLED("kwin_wayland");                                                         \
     KdeSession session;                                                                            \
@@ -232,18 +260,45 @@ void tst_Kde::titleBarHasNoMaximize()
 void tst_Kde::sizeHolds_data()
 {
     QTest::addColumn<QString>("request");
-    QTest::newRow("maximize") << QStringLiteral("window.setMaximize(true, true);");
-    QTest::newRow("full screen") << QStringLiteral("window.fullScreen = true;");
+    // The property in which KWin says whether it grants the request at all.
+    QTest::addColumn<QString>("grantable");
+    QTest::newRow("maximize") << QStringLiteral("window.setMaximize(true, true);")
+                              << QStringLiteral("maximizable");
+    QTest::newRow("full screen") << QStringLiteral("window.fullScreen = true;")
+                                 << QStringLiteral("fullScreenable");
 }
 
+// KWin shows a state that it grants only once the program has taken up the
+// configure event that grants it, and the window as it was again only once
+// the program has taken up the one that answers its undo: soon after the
+// request, KWin still shows the window as it was before. So the test first
+// waits for the program's Wayland traffic to show both, then for KWin to
+// show the window at its size.
 void tst_Kde::sizeHolds()
 {
     QFETCH(QString, request);
-    START_SESSION(session);
+    QFETCH(QString, grantable);
+    START_COMPOSITOR(session);
+    QVERIFY2(session.startProgram(true), qPrintable(session.compositor.log().right(3000)));
     const auto client = [&session] { return KdeSession::rect(session.window(), "client"); };
     QCOMPARE(client().size(), clientSize);
+    QString traffic;
+    const auto more = [&] {
+        traffic += QString::fromLocal8Bit(session.program.readAllStandardError());
+        return traffic;
+    };
+    const qsizetype beforeRequest = more().size();
 
-    QVERIFY(!session.window(request).isEmpty());
+    const QJsonObject requested = session.window(request);
+    QVERIFY(!requested.isEmpty());
+    // What KWin would not grant the window, it refuses outright: nothing changes.
+    if (!requested.value(grantable).toBool()) {
+        QVERIFY(!session.window().value(QLatin1String("fullScreen")).toBool());
+        QCOMPARE(client().size(), clientSize);
+        return;
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(grantTakenBack(more(), beforeRequest),
+                              qPrintable(traffic.mid(beforeRequest).left(6000)), testTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!session.window().value(QLatin1String("fullScreen")).toBool()
                                  && client().size() == clientSize,
                              testTimeoutMs);
