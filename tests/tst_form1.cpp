@@ -5,6 +5,9 @@
 
 #include "colour-explorer.xpm"
 
+#include <QApplication>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTest>
 
 using namespace formdriver;
@@ -51,6 +54,8 @@ private slots:
     void missingElementsFail_data();
     void missingElementsFail();
     void window();
+    void keepsTheStylesColours_data();
+    void keepsTheStylesColours();
     void startUpRaisesSixChanges();
     void startUpRunsTheNestedChanges();
     void stateAfterStartUp();
@@ -252,6 +257,44 @@ void tst_Form1::window()
     // the same XPM is the reference, pixel for pixel.
     QCOMPARE(form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
              QImage(colour_explorer_xpm).convertToFormat(QImage::Format_ARGB32));
+}
+
+void tst_Form1::keepsTheStylesColours_data()
+{
+    QTest::addColumn<bool>("darkBeforeTheWindow");
+    QTest::newRow("desktop turns dark while the window is open") << false;
+    QTest::newRow("desktop dark before the window opens") << true;
+}
+
+// The window shows the style's own colours whatever the desktop's colour
+// scheme, and goes on showing them when the scheme changes.
+void tst_Form1::keepsTheStylesColours()
+{
+    QFETCH(bool, darkBeforeTheWindow);
+    const QPalette standard = QApplication::style()->standardPalette();
+    const QPalette desktop = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+    const QPalette dark(QColor(40, 40, 40));
+    QVERIFY(dark != standard);
+
+    if (darkBeforeTheWindow)
+        QApplication::setPalette(dark);
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (!darkBeforeTheWindow) {
+        QApplication::setPalette(dark);
+        // What each window is told when the desktop's colour scheme changes.
+        QEvent change(QEvent::ApplicationPaletteChange);
+        QApplication::sendEvent(&form, &change);
+    }
+
+    QCOMPARE(form.palette(), standard);
+    QCOMPARE(form.ScrollRGB(0).palette(), standard);
+    QCOMPARE(form.RGBpic(0).palette(), standard);
+    const QPalette label = form.LabelRGB(5).palette();
+    QCOMPARE(label.color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(label.color(QPalette::WindowText), standard.color(QPalette::WindowText));
 }
 
 // Each assignment of Form_Load raises one Change, run before the next
