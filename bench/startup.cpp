@@ -7,7 +7,10 @@
 // pays: start-up and resident memory are held to the latter, private memory
 // to the former. Runs the three in turn, round by round, then prints each
 // one's median with its range and the ratios and differences between them,
-// round by round.
+// round by round. Beside the time to the first frame it reports how long the
+// program's main thread ran on a processor until then (kernel time on its
+// behalf included), which leaves out the time it waited for a processor held
+// by other work on the machine.
 //
 // Memory is read three ways from /proc/PID/smaps_rollup: resident (every page
 // the program maps, shared or not), proportional (each shared page divided
@@ -110,9 +113,21 @@ struct WindowCoverage
     }
 };
 
+// How long the process's main thread has run on a processor so far.
+double runningMsOf(pid_t pid)
+{
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    long long runningNs = -1;
+    schedstat >> runningNs;
+    if (runningNs < 0)
+        fail("cannot read the program's schedstat");
+    return double(runningNs) / 1e6;
+}
+
 struct Measurement : Memory
 {
     double paintedMs = 0;
+    double runningMs = 0;
 };
 
 class Display
@@ -141,6 +156,7 @@ public:
     {
         pid_t pid = 0;
         double paintedMs = 0;
+        double runningMs = 0;
     };
 
     // Starts the program and returns once its window is painted.
@@ -155,6 +171,7 @@ public:
             _exit(127);
         }
         double painted = 0;
+        double runningMs = 0;
         while (painted == 0) {
             std::unique_ptr<xcb_generic_event_t, decltype(&free)> event(
                 xcb_wait_for_event(m_connection), &free);
@@ -176,8 +193,10 @@ public:
                 const auto *damaged = reinterpret_cast<xcb_damage_notify_event_t *>(event.get());
                 WindowCoverage &coverage = windows[damaged->drawable];
                 coverage.add(damaged->area, damaged->geometry);
-                if (coverage.complete())
+                if (coverage.complete()) {
                     painted = secondsNow();
+                    runningMs = runningMsOf(pid);
+                }
             }
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid)
@@ -186,7 +205,7 @@ public:
         for (xcb_damage_damage_t damage : damages)
             xcb_damage_destroy(m_connection, damage);
         drain();
-        return {pid, (painted - start) * 1000};
+        return {pid, (painted - start) * 1000, runningMs};
     }
 
     void stop(pid_t pid)
@@ -203,7 +222,7 @@ public:
         nanosleep(&second, nullptr);
         const Memory memory = memoryOf(started.pid);
         stop(started.pid);
-        return {memory, started.paintedMs};
+        return {memory, started.paintedMs, started.runningMs};
     }
 
 private:
@@ -316,6 +335,13 @@ int main(int argc, char *argv[])
     printSpread("colour-explorer / floor", ratios(alone.program, alone.floor, painted), "x ", 2);
     printSpread("text window / floor", ratios(alone.text, alone.floor, painted), "x ", 2);
     printSpread("colour-explorer / text", ratios(alone.program, alone.text, painted), "x ", 2);
+    const Figure running = &Measurement::runningMs;
+    std::printf("Main thread on a processor until the first frame (schedstat)\n");
+    printSpread("colour-explorer", spreadOf(each(alone.program, running)), "ms", 1);
+    printSpread("floor window", spreadOf(each(alone.floor, running)), "ms", 1);
+    printSpread("text window", spreadOf(each(alone.text, running)), "ms", 1);
+    printSpread("colour-explorer / text", ratios(alone.program, alone.text, running), "x ", 2);
+    printSpread("colour-explorer - text", differences(alone.program, alone.text, running), "ms", 1);
     std::printf("Memory one second after the first frame (smaps_rollup)\n");
     printMemory("resident (RSS)", alone, &Measurement::residentMiB);
     printMemory("proportional (PSS)", alone, &Measurement::proportionalMiB);
