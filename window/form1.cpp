@@ -81,11 +81,18 @@ Form1::Form1(QWidget *parent)
     centreOnScreen(size());
 }
 
+// Centred on the screen's free area where it fits. Where it does not (a
+// small screen, a projector), centring would put the title bar above the
+// screen, out of the user's reach; along that side the window starts at
+// the area's edge instead, so that it can be grabbed and moved.
 void Form1::centreOnScreen(QSize outerSize)
 {
     const QRect area = screen()->availableGeometry();
-    m_openingPosition = QPoint(area.x() + (area.width() - outerSize.width()) / 2,
-                               area.y() + (area.height() - outerSize.height()) / 2);
+    const auto start = [](int areaStart, int areaLength, int length) {
+        return areaStart + std::max(0, (areaLength - length) / 2);
+    };
+    m_openingPosition = QPoint(start(area.x(), area.width(), outerSize.width()),
+                               start(area.y(), area.height(), outerSize.height()));
     move(m_openingPosition);
 }
 

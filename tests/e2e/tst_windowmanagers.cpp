@@ -20,6 +20,8 @@ class tst_WindowManagers : public QObject
 private slots:
     void frameIsCentred_data() { windowManagers(); }
     void frameIsCentred();
+    void frameStartsOnASmallScreen_data();
+    void frameStartsOnASmallScreen();
     void moveIsKeptWhenAFrameComesLater_data();
     void moveIsKeptWhenAFrameComesLater();
     void closeIsOffered_data() { windowManagers(); }
@@ -132,6 +134,61 @@ void tst_WindowManagers::frameIsCentred()
     QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength()
                                   <= 1,
                               qPrintable(describe(session)), testTimeoutMs);
+    QCOMPARE(session.geometry().size(), clientSize);
+}
+
+void tst_WindowManagers::frameStartsOnASmallScreen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("screen");
+    for (const QSize screen : {QSize(640, 480), QSize(800, 600)}) {
+        const QByteArray size
+            = QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height());
+        QTest::addRow("no window manager, %s", size.constData()) << QString() << screen;
+        for (const QString &name : byName.keys())
+            QTest::addRow("%s, %s", qPrintable(name), size.constData()) << name << screen;
+    }
+}
+
+// On a screen too small for the window, its frame starts at the work area's
+// top-left corner along each side it does not fit, so that the title bar
+// can be grabbed; along a side where it fits, it is centred. xfwm4 maximizes
+// a window larger than the work area both ways, which keeps the window at
+// its one size with its title bar at the top of the area.
+void tst_WindowManagers::frameStartsOnASmallScreen()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, screen);
+    if (!name.isEmpty() && QStandardPaths::findExecutable(name).isEmpty()) {
+        QVERIFY2(qEnvironmentVariableIsEmpty("CI"),
+                 qPrintable(name + QLatin1String(" is missing")));
+        QSKIP("not installed");
+    }
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {}, byName.value(name), screen);
+    QVERIFY(session.isShown());
+    if (!name.isEmpty()) {
+        QTRY_VERIFY2_WITH_TIMEOUT(!session.frameExtents().isNull(), qPrintable(describe(session)),
+                                  testTimeoutMs);
+    }
+    const QRect area = name.isEmpty() ? QRect(QPoint(0, 0), screen) : session.workArea();
+
+    const auto inPlace = [&] {
+        const QRect frame = frameOf(session);
+        if (name == QLatin1String("xfwm4")
+            && session.states().contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"))) {
+            return area.contains(frame.topLeft())
+                && frame.top() + session.frameExtents().top() <= area.bottom();
+        }
+        const QPoint off = offCentre(frame, area);
+        const bool xPlaced
+            = frame.width() > area.width() ? frame.left() == area.left() : qAbs(off.x()) <= 1;
+        const bool yPlaced
+            = frame.height() > area.height() ? frame.top() == area.top() : qAbs(off.y()) <= 1;
+        return xPlaced && yPlaced;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(inPlace(), qPrintable(describe(session)), testTimeoutMs);
+    QVERIFY(name.isEmpty() ? session.programHasCaughtUp() : everyoneHasCaughtUp(session));
+    QVERIFY2(inPlace(), qPrintable(describe(session)));
     QCOMPARE(session.geometry().size(), clientSize);
 }
 

@@ -28,8 +28,10 @@ constexpr int dockHeight = 48;
 } // namespace
 
 ProgramOnXvfb::ProgramOnXvfb(const QString &program, const QString &scaleFactor,
-                             const WindowManager &windowManager)
+                             const WindowManager &windowManager, QSize screenSize)
 {
+    if (screenSize.isEmpty())
+        screenSize = windowManager.command.isEmpty() ? QSize(2560, 1600) : QSize(1920, 1080);
     // Read from nowhere during the test, its messages must not fill a pipe.
     m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The server takes the first free display and writes its number to
@@ -38,8 +40,7 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &program, const QString &scaleFactor,
     const QString number = m_xvfb.startForFirstLine(
         {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
          QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
-         windowManager.command.isEmpty() ? QStringLiteral("2560x1600x24")
-                                         : QStringLiteral("1920x1080x24"),
+         QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height()),
          QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
          QStringLiteral("tcp")});
     if (number.isEmpty()) {

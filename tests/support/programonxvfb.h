@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -33,15 +34,15 @@ struct WindowManager
 // it is a 1920 x 1080 desktop whose work area is smaller than the screen: a
 // dock of the session's own reserves 48 pixels along the bottom edge before
 // the window manager (started with the given command) and then the program
-// start. Every process ends with the session, however a test ends, and with
-// the test process if that dies first.
+// start. A test may ask for another screen size. Every process ends with the session, however a
+// test ends, and with the test process if that dies first.
 class ProgramOnXvfb
 {
 public:
     // Starts the program at the given path. An empty scale leaves Qt's
-    // scaling alone.
+    // scaling alone, an empty screen size takes the one above.
     explicit ProgramOnXvfb(const QString &program, const QString &scaleFactor = {},
-                           const WindowManager &windowManager = {});
+                           const WindowManager &windowManager = {}, QSize screenSize = {});
     // The program on an X display that a compositor of the test's runs
     // (Xwayland), started with the given environment, which names the
     // display and its XAUTHORITY. The program's stderr is kept for the test
