@@ -19,6 +19,8 @@ int main(int argc, char *argv[])
     {
         const QuietPlatformFailure quiet;
         app.emplace(qtArgc, argv);
+        if (!screenIsThere())
+            return 1;
     }
     handleQtMessages();
     // Both come from packaging/CMakeLists.txt.

@@ -16,6 +16,7 @@ class tst_NoDisplay : public QObject
 private slots:
     void saysSoAndEnds_data();
     void saysSoAndEnds();
+    void noScreen();
     void lineNamesWhatFailed_data();
     void lineNamesWhatFailed();
 };
@@ -42,9 +43,9 @@ QProcessEnvironment withDisplay(const QString &display, const QString &waylandDi
     return environment;
 }
 
-// Runs the program, which must end with status 1, and returns its last line
-// on standard error: libwayland may say its own word first.
-QString lastLineOf(const QString &program, const QProcessEnvironment &environment)
+// Runs the program, which must end with status 1, and returns what it wrote
+// on standard error, which must be one line.
+QString lineOf(const QString &program, const QProcessEnvironment &environment)
 {
     QProcess run;
     run.setProcessEnvironment(environment);
@@ -58,9 +59,10 @@ QString lastLineOf(const QString &program, const QProcessEnvironment &environmen
         return QStringLiteral("(ended with status %1)").arg(run.exitCode());
     if (!run.readAllStandardOutput().isEmpty())
         return QStringLiteral("(wrote to standard output)");
-    return QString::fromLocal8Bit(run.readAllStandardError())
-        .trimmed()
-        .section(QLatin1Char('\n'), -1);
+    const QString error = QString::fromLocal8Bit(run.readAllStandardError());
+    if (!error.endsWith(u'\n') || error.count(u'\n') != 1)
+        return QStringLiteral("(wrote more or less than one line: %1)").arg(error);
+    return error.chopped(1);
 }
 
 const QString waylandMissing = QStringLiteral(
@@ -76,6 +78,13 @@ const QString orPointDisplay = QStringLiteral(
     "started with Xvfb).");
 const QString noXDisplay = QStringLiteral("colour-explorer: cannot connect to the X display");
 const QString noDisplay = QStringLiteral("colour-explorer: cannot connect to the display");
+
+QString noPlugin(const char *asked, const char *has = "xcb")
+{
+    return QStringLiteral("colour-explorer: Qt has no platform plugin %1, which QT_QPA_PLATFORM "
+                          "asks for; it has %2.")
+        .arg(QLatin1String(asked), QLatin1String(has));
+}
 
 } // namespace
 
@@ -93,12 +102,21 @@ void tst_NoDisplay::saysSoAndEnds_data()
         << QStringLiteral(":4093") << noXDisplay + orPointDisplay;
 }
 
+void tst_NoDisplay::noScreen()
+{
+    QProcessEnvironment environment
+        = withDisplay({}, {}, QStringLiteral("linuxfb:fb=/nonexistent/fb0"));
+    QCOMPARE(lineOf(QStringLiteral(COLOUR_EXPLORER), environment),
+             QStringLiteral("colour-explorer: Qt's linuxfb platform has no screen to show the "
+                            "window on."));
+}
+
 void tst_NoDisplay::saysSoAndEnds()
 {
     QFETCH(QString, display);
     QFETCH(QString, line);
 
-    QCOMPARE(lastLineOf(QStringLiteral(COLOUR_EXPLORER), withDisplay(display)), line);
+    QCOMPARE(lineOf(QStringLiteral(COLOUR_EXPLORER), withDisplay(display)), line);
 }
 
 void tst_NoDisplay::lineNamesWhatFailed_data()
@@ -134,6 +152,20 @@ void tst_NoDisplay::lineNamesWhatFailed_data()
         << wayland << x << false << WaylandPlugin::InProgramFolder << noWaylandDisplay;
     QTest::newRow("Wayland asked for, both displays, plugin in Qt's folder")
         << wayland << x << true << WaylandPlugin::InQtsPluginFolder << noWaylandDisplay;
+    // Qt matches a platform's name whatever its case (and names it in lower
+    // case), but not with a space.
+    QTest::newRow("x11 asked for")
+        << QStringLiteral("x11") << x << false << WaylandPlugin::Nowhere << noPlugin("\"x11\"");
+    QTest::newRow("X11 asked for")
+        << QStringLiteral("X11") << x << false << WaylandPlugin::Nowhere << noPlugin("\"x11\"");
+    QTest::newRow("\" xcb\" asked for")
+        << QStringLiteral(" xcb") << x << false << WaylandPlugin::Nowhere << noPlugin("\" xcb\"");
+    QTest::newRow("x11 or Wayland asked for, Wayland display, plugin in Qt's folder")
+        << QStringLiteral("x11;wayland") << x << true << WaylandPlugin::InQtsPluginFolder
+        << noPlugin("\"x11\"", "wayland, xcb");
+    QTest::newRow("XCB asked for")
+        << QStringLiteral("XCB") << x << false << WaylandPlugin::Nowhere
+        << noXDisplay + orPointDisplay;
     // clang-format on
 }
 
@@ -175,7 +207,7 @@ void tst_NoDisplay::lineNamesWhatFailed()
     QProcessEnvironment environment = withDisplay(
         display, waylandDisplay ? QStringLiteral("no-compositor") : QString(), platform);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    QCOMPARE(lastLineOf(program, environment), line);
+    QCOMPARE(lineOf(program, environment), line);
 }
 
 QTEST_GUILESS_MAIN(tst_NoDisplay)

@@ -1,7 +1,8 @@
 #include "display.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -25,7 +26,8 @@ void sayNoDisplay(const char *problem)
 
 // The windowing systems Qt tries, in its order: those QT_QPA_PLATFORM names
 // or, without it, Wayland where a Wayland session or display is set and then
-// X where DISPLAY is. Arguments after a colon are dropped.
+// X where DISPLAY is. Arguments after a colon are dropped, and the names
+// are in lower case, as Qt matches them whatever their case.
 QStringList platformsTried()
 {
     QStringList names;
@@ -39,7 +41,7 @@ QStringList platformsTried()
             names << QStringLiteral("xcb");
     }
     for (QString &name : names)
-        name = name.section(u':', 0, 0);
+        name = name.section(u':', 0, 0).toLower();
     return names;
 }
 
@@ -62,12 +64,49 @@ bool qtHasWayland()
     return false;
 }
 
-void platformMessage(QtMsgType type, const QMessageLogContext &, const QString &)
+// The platforms that Qt found no plugin for, in the order Qt looked for them.
+QStringList unknownPlatforms;
+
+// Says which of the platforms asked for Qt has no plugin for, and which it
+// has, as Qt lists them when it gives up: "Available platform plugins are:
+// xcb, wayland." Qt matches the names without regard to case, and takes
+// each as it stands, spaces and all.
+void sayUnknownPlatforms(const QString &qtFailure)
+{
+    QStringList quoted;
+    for (const QString &name : std::as_const(unknownPlatforms))
+        quoted << u'"' + name + u'"';
+    const QRegularExpressionMatch available
+        = QRegularExpression(QStringLiteral("Available platform plugins are: ([^\\n]*)\\."))
+              .match(qtFailure);
+    QStringList plugins = available.captured(1).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    plugins.sort();
+    const QString line
+        = QStringLiteral("Qt has no platform plugin %1, which QT_QPA_PLATFORM asks for; %2.")
+              .arg(quoted.join(QStringLiteral(" or ")),
+                   plugins.isEmpty()
+                       ? QStringLiteral("it has none")
+                       : QStringLiteral("it has ") + plugins.join(QStringLiteral(", ")));
+    say(qPrintable(line));
+}
+
+void platformMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     // Qt explains its failure in several lines before it aborts; one is enough,
-    // about the windowing system the user runs the program on.
+    // about the windowing system the user runs the program on, or about the
+    // platform's name where Qt has no plugin of that name. Qt's Wayland
+    // plugin comes in a package of its own, which is said instead.
+    static const QRegularExpression notFound(
+        QStringLiteral("^Could not find the Qt platform plugin \"(.*)\" in "));
+    const QRegularExpressionMatch unknown = notFound.match(message);
+    if (unknown.hasMatch() && !unknown.captured(1).startsWith(u"wayland", Qt::CaseInsensitive))
+        unknownPlatforms << unknown.captured(1);
     if (type != QtFatalMsg)
         return;
+    if (!unknownPlatforms.isEmpty()) {
+        sayUnknownPlatforms(message);
+        std::_Exit(1);
+    }
     const QStringList tried = platformsTried();
     const bool wayland = tried.contains(QLatin1String("wayland"));
     const bool x = tried.contains(QLatin1String("xcb"));
@@ -91,6 +130,15 @@ void platformMessage(QtMsgType type, const QMessageLogContext &, const QString &
 }
 
 } // namespace
+
+bool screenIsThere()
+{
+    if (QGuiApplication::primaryScreen())
+        return true;
+    say(qPrintable(QStringLiteral("Qt's %1 platform has no screen to show the window on.")
+                       .arg(QGuiApplication::platformName())));
+    return false;
+}
 
 bool displayIsSet()
 {

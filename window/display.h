@@ -1,11 +1,15 @@
 #pragma once
 
 // The window needs a display. Qt aborts with a core dump when it has none, or
-// lacks the plugin for the one there is; the program instead says so in one
-// line on stderr and ends with status 1.
+// lacks the plugin for the one there is, or for the platform asked for; and
+// some of its platforms start without a screen (linuxfb with no framebuffer).
+// The program instead says so in one line on stderr and ends with status 1.
 
 // Returns false, having said so, when no display is set at all.
 bool displayIsSet();
+
+// Returns false, having said so, when Qt has started without a screen.
+bool screenIsThere();
 
 // While it lives, an unreachable display ends the program the same way; it
 // lives while QApplication connects. On its end, Qt's own handler of
