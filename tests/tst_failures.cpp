@@ -1,13 +1,15 @@
+#include "childprocess.h"
 #include "formdriver.h"
 #include "outputlog.h"
 #include "scrollbarinput.h"
 
 #include <QTest>
+#include <QTimer>
 
 // A control access fails here for real: the control that a handler reaches
 // has been destroyed. The handler must stop at that access, keep what it
 // wrote before it, write nothing after it, and leave the error to the
-// default handling exactly once, which ends the program.
+// default handling exactly once, which ends the program with status 1.
 
 using namespace formdriver;
 
@@ -32,6 +34,17 @@ QStringList namesOf(const QStringList &entries)
 QWidget *child(const Form1 &form, const QString &name)
 {
     return form.findChild<QWidget *>(name);
+}
+
+// The status the program's event loop ends with once it runs, as main()
+// returns it; -1 when nothing ends it.
+int exitStatus()
+{
+    QTimer neverEnded;
+    neverEnded.setSingleShot(true);
+    QObject::connect(&neverEnded, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    neverEnded.start(testTimeoutMs);
+    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -122,6 +135,7 @@ void tst_Failures::handlerStopsAtTheFailedAccess()
     QCOMPARE(criticals.size(), 1);
     QVERIFY2(criticals.first().contains(destroyed), qPrintable(criticals.first()));
     QVERIFY(!form.isVisible());
+    QCOMPARE(exitStatus(), 1);
 }
 
 void tst_Failures::loadStopsAtTheFailedAccess_data()
@@ -173,6 +187,7 @@ void tst_Failures::loadStopsAtTheFailedAccess()
     QCOMPARE(criticals.size(), 1);
     QVERIFY2(criticals.first().contains(destroyed), qPrintable(criticals.first()));
     QVERIFY(!form.isVisible());
+    QCOMPARE(exitStatus(), 1);
 }
 
 // The hexadecimal line goes away once the last nested run is over: the fixed
@@ -194,6 +209,7 @@ void tst_Failures::loadStopsAtItsLastStep()
     QVERIFY2(criticals.first().contains(QLatin1String("LabelRGB(4)")),
              qPrintable(criticals.first()));
     QVERIFY(!form.isVisible());
+    QCOMPARE(exitStatus(), 1);
 }
 
 QTEST_MAIN(tst_Failures)

@@ -107,7 +107,7 @@ void tst_Window::title()
         = session
               .run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), session.window()})
               .trimmed();
-    QVERIFY(!name.isEmpty());
+    QCOMPARE(name, QLatin1String(windowTitle));
     const QString netName
         = session.run(QStringLiteral("xprop"),
                       {QStringLiteral("-id"), session.window(), QStringLiteral("-notype"),

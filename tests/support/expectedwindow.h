@@ -20,6 +20,7 @@ struct NamedRect
     QRect rect;
 };
 
+inline constexpr char windowTitle[] = "Colour Explorer";
 inline constexpr QSize clientSize(804, 524);
 
 inline const std::array<NamedRect, 9> swatches = {{
