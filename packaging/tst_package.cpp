@@ -94,8 +94,11 @@ private slots:
     void packageNoteInProgram_data();
     void packageNoteInProgram();
     void packagedProgramShowsItsWindow();
+    void packageIsReproducible();
 
 private:
+    Finished runCpack(const QString &folder) const;
+
     QTemporaryDir scratch;
     QString prefix;
     QString deb;
@@ -111,11 +114,10 @@ void tst_Package::initTestCase()
                             QStringLiteral("--prefix"), prefix});
     QVERIFY2(install.exitCode == 0, qPrintable(install.output));
 
+    // Packaged as the README says, where no SOURCE_DATE_EPOCH is set.
+    qunsetenv("SOURCE_DATE_EPOCH");
     const QString packages = scratch.filePath(QStringLiteral("packages"));
-    Finished cpack
-        = run(QStringLiteral(CPACK_COMMAND),
-              {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-               QStringLiteral(BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), packages});
+    Finished cpack = runCpack(packages);
     QVERIFY2(cpack.exitCode == 0, qPrintable(cpack.output));
     const QStringList debs = QDir(packages).entryList({QStringLiteral("*.deb")});
     QCOMPARE(debs.size(), 1);
@@ -124,6 +126,13 @@ void tst_Package::initTestCase()
     debRoot = scratch.filePath(QStringLiteral("root"));
     Finished unpack = run(QStringLiteral("dpkg"), {QStringLiteral("-x"), deb, debRoot});
     QVERIFY2(unpack.exitCode == 0, qPrintable(unpack.output));
+}
+
+Finished tst_Package::runCpack(const QString &folder) const
+{
+    return run(QStringLiteral(CPACK_COMMAND),
+               {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                QStringLiteral(BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), folder});
 }
 
 void tst_Package::installedFiles_data()
@@ -425,6 +434,19 @@ void tst_Package::packagedProgramShowsItsWindow()
     QVERIFY(!startupWMClass.isEmpty());
     QVERIFY2(wmClass.trimmed().endsWith(QStringLiteral(", \"%1\"").arg(startupWMClass)),
              qPrintable(wmClass));
+}
+
+// Packaged again, seconds later, the package is the same to the byte.
+void tst_Package::packageIsReproducible()
+{
+    const QString again = scratch.filePath(QStringLiteral("again"));
+    Finished cpack = runCpack(again);
+    QVERIFY2(cpack.exitCode == 0, qPrintable(cpack.output));
+    QFile first(deb);
+    QFile second(again + u'/' + QFileInfo(deb).fileName());
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QVERIFY2(second.open(QIODevice::ReadOnly), qPrintable(second.fileName()));
+    QVERIFY(first.readAll() == second.readAll());
 }
 
 QTEST_GUILESS_MAIN(tst_Package)
