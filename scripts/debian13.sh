@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command of this checkout (a path in it, and its arguments) as root
 # inside a Debian 13 ("trixie") chroot, from the checkout's own folder, which
-# is mounted at the same path inside. Its status is the command's.
+# is mounted at the same path inside. Its status is the command's. What it
+# writes into a user's checkout is the user's afterwards, not root's.
 #
 # The chroot is made with debootstrap from the Debian mirror that this
 # machine's apt uses, and kept in /var/cache/colour-explorer for the next run.
@@ -94,4 +95,13 @@ in_chroot apt-get -q update >/dev/null
 in_chroot env DEBIAN_FRONTEND=noninteractive apt-get -q -y full-upgrade >/dev/null
 echo "Debian 13 chroot: brought up to date with the mirror in $((SECONDS - start)) s"
 
-in_chroot /bin/bash -c 'cd "$1" && shift && exec "$@"' bash "$PWD" "$@"
+status=0
+in_chroot /bin/bash -c 'cd "$1" && shift && exec "$@"' bash "$PWD" "$@" || status=$?
+
+# The command ran as root; what it left in a user's checkout (its build
+# folder) goes to the checkout's owner.
+owner=$(stat -c %u:%g .)
+if [[ $owner != 0:* ]]; then
+    find . -xdev -user 0 -exec chown -h "$owner" {} +
+fi
+exit "$status"

@@ -1,7 +1,14 @@
 # Sourced by the scripts: installs the Debian packages given that are missing,
-# and does nothing (quickly) when all of them are there.
+# and does nothing (quickly) when all of them are there. Where it cannot
+# install them (no apt-get, or neither root nor sudo), it names them and the
+# command that would, and fails. Where dpkg-query is missing (not a Debian
+# system), it cannot tell what is installed and leaves it to the build.
 need_packages() {
     local missing=() package
+    if ! command -v dpkg-query >/dev/null; then
+        echo "dpkg-query not found: not checking for the Debian packages $*" >&2
+        return 0
+    fi
     for package in "$@"; do
         dpkg-query -W -f='${db:Status-Status}\n' "$package" 2>/dev/null | grep -qx installed \
             || missing+=("$package")
@@ -9,13 +16,22 @@ need_packages() {
     ((${#missing[@]} == 0)) && return 0
     local sudo=()
     ((EUID == 0)) || sudo=(sudo)
+    if ! command -v apt-get >/dev/null || { ((EUID != 0)) && ! command -v sudo >/dev/null; }; then
+        echo "Missing Debian packages: ${missing[*]}; install them as root with:" >&2
+        echo "    apt-get install ${missing[*]}" >&2
+        return 1
+    fi
     echo "Installing ${missing[*]}"
     # Waits for another apt or dpkg run (an unattended upgrade, say) to end
     # rather than failing on its lock.
     local wait=(-o DPkg::Lock::Timeout=600)
-    "${sudo[@]}" apt-get "${wait[@]}" update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -q \
-        --no-install-recommends "${missing[@]}"
+    if ! "${sudo[@]}" apt-get "${wait[@]}" update -q \
+        || ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -q \
+            --no-install-recommends "${missing[@]}"; then
+        echo "Could not install ${missing[*]}; install them as root with:" >&2
+        echo "    apt-get install ${missing[*]}" >&2
+        return 1
+    fi
 }
 
 # The captions' Liberation Sans, in version 2 on each release (on Debian 13 the
