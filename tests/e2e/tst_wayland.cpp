@@ -2,13 +2,14 @@
 
 #include <QTest>
 
+#include <memory>
 #include <utility>
 
 // The program on Wayland: natively on a headless weston, where the requests
 // it makes (WAYLAND_DEBUG) show a window of one fixed size. Qt takes Wayland
 // over an X display set beside it, whatever the kind of session; in a GNOME
-// session, where the program asks for X first, it falls back to Wayland when
-// that X display cannot be reached.
+// session the program asks for X first, and falls back to Wayland when that
+// X display cannot be reached.
 class tst_Wayland : public QObject
 {
     Q_OBJECT
@@ -16,7 +17,32 @@ class tst_Wayland : public QObject
 private slots:
     void fixedSizeOnWeston_data();
     void fixedSizeOnWeston();
+    void gnomeSessionGoesThroughX_data();
+    void gnomeSessionGoesThroughX();
 };
+
+namespace {
+
+CompositorSession *startWeston()
+{
+    return new CompositorSession({QStringLiteral("weston"),
+                                  QStringLiteral("--backend=headless-backend.so"),
+                                  QStringLiteral("--socket=") + CompositorSession::socketName(),
+                                  QStringLiteral("--width=1920"), QStringLiteral("--height=1080"),
+                                  QStringLiteral("--idle-time=0")});
+}
+
+// Whether the requests the program made on Wayland (WAYLAND_DEBUG) show its
+// window: a buffer attached after the compositor's first configure has been
+// acknowledged.
+bool shownOnWayland(const QString &requests)
+{
+    const qsizetype acknowledged = requests.indexOf(QLatin1String("ack_configure("));
+    return acknowledged >= 0
+        && requests.indexOf(QLatin1String("attach(wl_buffer"), acknowledged) >= 0;
+}
+
+} // namespace
 
 void tst_Wayland::fixedSizeOnWeston_data()
 {
@@ -40,11 +66,8 @@ void tst_Wayland::fixedSizeOnWeston()
     QFETCH(QString, sessionType);
     QFETCH(QString, desktop);
 
-    CompositorSession weston({QStringLiteral("weston"),
-                              QStringLiteral("--backend=headless-backend.so"),
-                              QStringLiteral("--socket=") + CompositorSession::socketName(),
-                              QStringLiteral("--width=1920"), QStringLiteral("--height=1080"),
-                              QStringLiteral("--idle-time=0")});
+    const std::unique_ptr<CompositorSession> westonSession(startWeston());
+    CompositorSession &weston = *westonSession;
     QVERIFY2(weston.isRunning(), qPrintable(weston.why()));
 
     ChildProcess program;
@@ -57,14 +80,10 @@ void tst_Wayland::fixedSizeOnWeston()
             debug.insert(QString::fromLatin1(name), value);
     }
     program.setProcessEnvironment(debug);
-    // The window is shown once a buffer is attached after the compositor's
-    // first configure has been acknowledged.
     QString requests;
     const auto shown = [&] {
         requests += QString::fromLocal8Bit(program.readAllStandardError());
-        const qsizetype acknowledged = requests.indexOf(QLatin1String("ack_configure("));
-        return acknowledged >= 0
-            && requests.indexOf(QLatin1String("attach(wl_buffer"), acknowledged) >= 0;
+        return shownOnWayland(requests);
     };
     QVERIFY2(program.startUntil({QStringLiteral(COLOUR_EXPLORER)}, shown),
              qPrintable(program.errorString() + requests.right(2000)));
@@ -72,6 +91,65 @@ void tst_Wayland::fixedSizeOnWeston()
     QVERIFY2(requests.contains(QLatin1String(".set_max_size(804, 524)")), qPrintable(requests));
     QVERIFY2(!requests.contains(QLatin1String("set_maximized")), qPrintable(requests));
     QVERIFY2(!requests.contains(QLatin1String("set_fullscreen")), qPrintable(requests));
+}
+
+void tst_Wayland::gnomeSessionGoesThroughX_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("throughX");
+
+    QTest::newRow("GNOME") << QStringLiteral("GNOME") << true;
+    QTest::newRow("Ubuntu's GNOME") << QStringLiteral("ubuntu:GNOME") << true;
+    QTest::newRow("GNOME Classic") << QStringLiteral("GNOME-Classic:GNOME") << true;
+    QTest::newRow("KDE") << QStringLiteral("KDE") << false;
+    QTest::newRow("a desktop named after GNOME") << QStringLiteral("GNOMEish") << false;
+}
+
+// A Wayland session with an X display that can be reached beside it (an
+// Xvfb here): in a GNOME session, whatever else its desktop list names, the
+// window is an X window; in any other session, a Wayland one.
+void tst_Wayland::gnomeSessionGoesThroughX()
+{
+    QFETCH(QString, desktop);
+    QFETCH(bool, throughX);
+
+    const std::unique_ptr<CompositorSession> weston(startWeston());
+    QVERIFY2(weston->isRunning(), qPrintable(weston->why()));
+    ChildProcess xvfb;
+    xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString number = xvfb.startForFirstLine(
+        {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
+         QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QVERIFY(!number.isEmpty());
+
+    QProcessEnvironment environment = weston->environment();
+    environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("DISPLAY"), u':' + number);
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+    ChildProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(COLOUR_EXPLORER), {});
+    QVERIFY(program.waitForStarted(testTimeoutMs));
+
+    // The window mapped on the X display, as the X server knows it.
+    QProcess search;
+    search.setProcessEnvironment(environment);
+    QString requests;
+    const auto shown = [&] {
+        requests += QString::fromLocal8Bit(program.readAllStandardError());
+        if (!throughX)
+            return shownOnWayland(requests);
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--pid"), QString::number(program.processId())});
+        return search.waitForFinished(testTimeoutMs) && search.exitCode() == 0;
+    };
+    QVERIFY2(QTest::qWaitFor(shown, testTimeoutMs), qPrintable(requests.right(2000)));
+    if (throughX) {
+        QVERIFY(program.state() == QProcess::Running);
+        QVERIFY2(!requests.contains(QLatin1String("xdg_wm_base")), qPrintable(requests));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Wayland)
