@@ -360,9 +360,18 @@ void tst_Kde::closeFromTheCompositorEndsCleanly()
     START_SESSION(session);
 
     QVERIFY(!session.window(QStringLiteral("window.closeWindow();")).isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(session.program.state() == QProcess::NotRunning, testTimeoutMs);
-    QCOMPARE(session.program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(session.program.exitCode(), 0);
+    // What the program and KWin said, should the program not end as it must.
+    QString said;
+    const auto whatWasSaid = [&] {
+        said += QString::fromLocal8Bit(session.program.readAllStandardError());
+        return (said + QStringLiteral("\nKWin: ") + session.compositor.log().right(3000))
+            .toLocal8Bit();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(session.program.state() == QProcess::NotRunning,
+                              whatWasSaid().constData(), testTimeoutMs);
+    QVERIFY2(session.program.exitStatus() == QProcess::NormalExit
+                 && session.program.exitCode() == 0,
+             whatWasSaid().constData());
 }
 
 void tst_Kde::compositorDeathEndsTheProgram()
