@@ -24,10 +24,12 @@ struct MessageEnd
 using Message = std::unique_ptr<DBusMessage, MessageEnd>;
 
 constexpr int replyTimeoutMs = 1000;
+constexpr int portalTimeoutMs = 3000;
 
 // The reply to a call on the session bus, or none when the bus, the service
 // or the call fails.
-Message call(const char *service, const char *path, const char *interface, const char *method)
+Message call(const char *service, const char *path, const char *interface, const char *method,
+             const char *const (&arguments)[2] = {nullptr, nullptr}, int timeoutMs = replyTimeoutMs)
 {
     DBusError error;
     dbus_error_init(&error);
@@ -39,10 +41,13 @@ Message call(const char *service, const char *path, const char *interface, const
     }
     dbus_connection_set_exit_on_disconnect(bus.get(), false);
     const Message request(dbus_message_new_method_call(service, path, interface, method));
-    if (!request)
+    if (!request
+        || (arguments[0]
+            && !dbus_message_append_args(request.get(), DBUS_TYPE_STRING, &arguments[0],
+                                         DBUS_TYPE_STRING, &arguments[1], DBUS_TYPE_INVALID)))
         return {};
-    Message reply(dbus_connection_send_with_reply_and_block(bus.get(), request.get(),
-                                                            replyTimeoutMs, &error));
+    Message reply(
+        dbus_connection_send_with_reply_and_block(bus.get(), request.get(), timeoutMs, &error));
     dbus_error_free(&error);
     return reply;
 }
@@ -93,24 +98,6 @@ bool layoutModeIsLogical(DBusMessageIter properties)
     return false;
 }
 
-bool replyHolds(const Message &reply, const char *name)
-{
-    DBusMessageIter array;
-    if (!reply || !dbus_message_iter_init(reply.get(), &array)
-        || dbus_message_iter_get_arg_type(&array) != DBUS_TYPE_ARRAY)
-        return false;
-    DBusMessageIter element;
-    for (dbus_message_iter_recurse(&array, &element);
-         dbus_message_iter_get_arg_type(&element) == DBUS_TYPE_STRING;
-         dbus_message_iter_next(&element)) {
-        const char *held = nullptr;
-        dbus_message_iter_get_basic(&element, &held);
-        if (std::string_view(held) == name)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 bool mutterScalesXWindowsUp()
@@ -131,12 +118,25 @@ bool mutterScalesXWindowsUp()
     return layoutModeIsLogical(argument) && anyScaleOtherThanOne(logicalMonitors);
 }
 
-bool desktopPortalIsOffered()
+bool desktopPortalOffersClose()
 {
-    const char *portal = "org.freedesktop.portal.Desktop";
-    for (const char *method : {"ListNames", "ListActivatableNames"})
-        if (replyHolds(call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, method),
-                       portal))
-            return true;
-    return false;
+    const char *const settings[] = {"org.gnome.desktop.wm.preferences", "button-layout"};
+    // The portal may have to be started for this call.
+    const Message reply
+        = call("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+               "org.freedesktop.portal.Settings", "Read", settings, portalTimeoutMs);
+    DBusMessageIter value;
+    if (!reply || !dbus_message_iter_init(reply.get(), &value))
+        return false;
+    // A string in a variant, which older portals wrap in one more.
+    while (dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_VARIANT) {
+        DBusMessageIter inner;
+        dbus_message_iter_recurse(&value, &inner);
+        value = inner;
+    }
+    if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_STRING)
+        return false;
+    const char *layout = nullptr;
+    dbus_message_iter_get_basic(&value, &layout);
+    return std::string_view(layout).find("close") != std::string_view::npos;
 }

@@ -15,16 +15,16 @@
 // stays crisp. mutter draws no title bar for a Wayland window: Qt does.
 //
 // Qt 6.8's GNOME title bar draws the buttons that the desktop portal's
-// settings name (close only, as GNOME's own windows), crisp at every scale;
-// with no portal it draws none, and the window could not be closed with the
-// mouse. Qt 6.4's title bar draws minimise and maximise beside close on this
+// settings name (close only, as on GNOME's own windows), crisp at every
+// scale; with no portal it draws none, and the window could not be closed
+// with the mouse. Qt 6.4's title bar draws minimise and maximise beside close on this
 // window of one size; crisp captions weigh more than those two buttons, so
 // it is used only where mutter would scale an X window up.
 //
 // In a GNOME session (XDG_CURRENT_DESKTOP names GNOME) with both a Wayland
 // and an X display, and no platform asked for with QT_QPA_PLATFORM, Qt is
 // told to use Wayland (X11 should that fail) when built from Qt 6.8 or later
-// and the session offers the desktop portal, or when built from an earlier
-// Qt and mutter scales X windows up; otherwise X11 (Wayland should that
-// fail).
+// and the desktop portal says that the title bar has a close button, or when
+// built from an earlier Qt and mutter scales X windows up; otherwise X11
+// (Wayland should that fail).
 void chooseGnomePlatform();
