@@ -16,7 +16,7 @@ if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
     # In a Wayland session the window is native through Qt's Wayland plugin.
     if [[ -n "${WAYLAND_DISPLAY:-}" ]]; then
         need_packages "${wayland_packages[@]}"
-        # In a GNOME session it goes through Xwayland, where mutter frames it.
+        # In a GNOME session it may go through Xwayland, where mutter frames it.
         if [[ ":${XDG_CURRENT_DESKTOP:-}:" == *:GNOME:* ]]; then
             need_packages "${gnome_packages[@]}"
         fi
