@@ -82,8 +82,10 @@ CurrentMonitor firstMonitor(const QDBusArgument &monitors)
 {
     CurrentMonitor current;
     monitors.beginArray();
-    if (monitors.atEnd())
+    if (monitors.atEnd()) {
+        monitors.endArray();
         return current;
+    }
     monitors.beginStructure();
     QString vendor, product, serial;
     monitors.beginStructure();
@@ -104,6 +106,12 @@ CurrentMonitor firstMonitor(const QDBusArgument &monitors)
             current.scales = scales;
         }
     }
+    monitors.endArray();
+    QVariantMap properties;
+    monitors >> properties;
+    // Each level read is let go only when it is ended.
+    monitors.endStructure();
+    monitors.endArray();
     return current;
 }
 
