@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     if (!displayIsSet())
         return 1;
     // It changes the environment, so it runs before Qt starts.
-    preferXwaylandOnGnome();
+    chooseGnomePlatform();
     // The program takes no command line: Qt sees the program's name only.
     int qtArgc = argc > 0 ? 1 : 0;
     std::optional<QApplication> app;

@@ -36,8 +36,9 @@ need_packages() {
 
 # The captions' Liberation Sans, in version 2 on each release (on Debian 13 the
 # package only leads to fonts-liberation, which is version 2 there), so that
-# the window paints the same pixels on both.
-build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
+# the window paints the same pixels on both. In a GNOME session the program
+# asks the desktop over D-Bus through libdbus before Qt starts.
+build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 libdbus-1-dev pkgconf)
 display_packages=(xvfb xauth x11-utils xdotool imagemagick)
 # devscripts has hardening-check, which the package test runs on the program.
 packaging_packages=(desktop-file-utils appstream dpkg-dev file binutils lintian mandoc devscripts)
@@ -46,16 +47,24 @@ accessibility_packages=(at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 orca)
 # git tells whether the tests left the checkout as it was.
 test_packages=(libxcb1-dev pkgconf git)
 # A native window in a Wayland session; in a GNOME one, the window goes
-# through Xwayland, where mutter frames it.
+# through Xwayland, where mutter frames it, unless mutter would scale it up or
+# Qt draws GNOME's title bar itself.
 wayland_packages=(qt6-wayland)
 gnome_packages=(xwayland)
 # The window under real window managers (kwin with its Breeze decoration; xfwm4
 # keeps its settings in xfconf, over D-Bus), on a headless weston, and in
 # GNOME and Plasma sessions on headless mutter and kwin_wayland (keys come
 # through kwin's fake input protocol, a Wayland client of the test's own).
+# At scales other than 1, what a GNOME session runs beside mutter (GNOME's
+# settings daemon for X clients, the desktop portal with its GNOME backend)
+# and what the test needs to see mutter's screen cast (PipeWire, with
+# WirePlumber to link its streams, and GStreamer to take a frame out).
+gnome_session_packages=(gnome-settings-daemon xdg-desktop-portal xdg-desktop-portal-gnome
+    pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
+    gstreamer1.0-plugins-good)
 desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston mutter
     kwin-wayland libwayland-dev plasma-wayland-protocols "${wayland_packages[@]}"
-    "${gnome_packages[@]}")
+    "${gnome_packages[@]}" "${gnome_session_packages[@]}")
 # scripts/bench.sh only: the X client that watches for the first frame, and
 # the instruction counts.
 bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)

@@ -18,9 +18,8 @@ if [[ -n "${WAYLAND_DISPLAY:-}" ]]; then
     if [[ -z "${DISPLAY:-}" ]]; then
         # Natively, through Qt's Wayland plugin, or not at all.
         need_packages "${wayland_packages[@]}"
-    elif [[ ":${XDG_CURRENT_DESKTOP:-}:" != *:GNOME:* ]]; then
-        # Natively where Qt's Wayland plugin is there; otherwise through X. In
-        # a GNOME session the window goes through X (Xwayland) either way.
+    else
+        # Natively where Qt's Wayland plugin is there; otherwise through X.
         need_packages "${wayland_packages[@]}" \
             || echo "Showing the window through the X display ($DISPLAY) instead."
     fi
