@@ -91,6 +91,8 @@ in_chroot() {
 }
 
 start=$SECONDS
+# A run that was ended while it installed packages leaves dpkg half done.
+in_chroot env DEBIAN_FRONTEND=noninteractive dpkg --configure -a
 in_chroot apt-get -q update >/dev/null
 in_chroot env DEBIAN_FRONTEND=noninteractive apt-get -q -y full-upgrade >/dev/null
 echo "Debian 13 chroot: brought up to date with the mirror in $((SECONDS - start)) s"
