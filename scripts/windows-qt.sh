@@ -4,9 +4,9 @@
 # platform plugin and styles), and prints the folder it is installed in.
 # Runs on Debian 13, as root. The build is kept in
 # /var/cache/colour-explorer/windows-qt, under a key made of the source's
-# version (which names Debian's patches too; there are none of our own), the
-# configure options, the toolchain file and the compiler's version; a later
-# run with the same key reuses it.
+# version (which names Debian's patches too), the configure options, the
+# toolchain file, the patches in packaging/windows/qt-patches and the
+# compiler's version; a later run with the same key reuses it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -33,8 +33,10 @@ options=(
 )
 compiler="mingw-w64 g++ $(x86_64-w64-mingw32-g++-posix -dumpfullversion)\
  ($(dpkg-query -W -f='${Package} ${Version} ' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev))"
+# Fixes to Debian's source that a build for Windows needs, each with its reason.
+patches=("$PWD"/packaging/windows/qt-patches/*.patch)
 key=$(printf '%s\n' "qt6-base $version" "${options[@]}" "$compiler" \
-    "$(sha256sum "$toolchain" | cut -d ' ' -f 1)" | sha256sum | cut -c 1-16)
+    "$(sha256sum "$toolchain" "${patches[@]}" | cut -d ' ' -f 1)" | sha256sum | cut -c 1-16)
 cache=/var/cache/colour-explorer/windows-qt
 prefix=$cache/$key/qt
 if [[ -e $cache/$key/complete ]]; then
@@ -59,6 +61,9 @@ source_apt=(-o Dir::Etc::SourceList="$cache/$key/sources.list"
 apt-get "${source_apt[@]}" -q update >/dev/null
 apt-get "${source_apt[@]}" -q source --download-only "qt6-base=$version" >/dev/null
 dpkg-source -x qt6-base_*.dsc qtbase >/dev/null
+for patch in "${patches[@]}"; do
+    patch -d qtbase -p1 --quiet <"$patch"
+done
 
 nice -n 19 cmake -S qtbase -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}" >"$cache/$key/configure.log" \
