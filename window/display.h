@@ -2,7 +2,8 @@
 
 // The window needs a display. Qt aborts with a core dump when it has none, or
 // lacks the plugin for the one there is; the program instead says so in one
-// line on stderr and ends with status 1.
+// line on stderr and ends with status 1 (display.cpp). A Windows session
+// always has its desktop (display_windows.cpp).
 
 // Returns false, having said so, when no display is set at all.
 bool displayIsSet();
