@@ -6,15 +6,43 @@
 # In: program, plugins, dll_dirs, objdump, strip, stage, icon, installer,
 # folder (the zip's top folder) and packages (the installer's and the zip's
 # paths).
+cmake_policy(VERSION 3.25)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND ${objdump})
-file(GET_RUNTIME_DEPENDENCIES
-    EXECUTABLES ${program}
-    MODULES ${plugins}
-    DIRECTORIES ${dll_dirs}
-    RESOLVED_DEPENDENCIES_VAR libraries
-    UNRESOLVED_DEPENDENCIES_VAR system_libraries)
+# On a Linux file system CMake leaves libraries with capitals in their names,
+# such as Qt6Core.dll, unresolved: each name it cannot find is looked for
+# again here, whatever its case, and what that finds is read in turn.
+set(candidates "")
+foreach(dir IN LISTS dll_dirs)
+    file(GLOB dlls ${dir}/*.dll)
+    list(APPEND candidates ${dlls})
+endforeach()
+set(libraries "")
+set(modules ${plugins})
+while(modules)
+    file(GET_RUNTIME_DEPENDENCIES
+        EXECUTABLES ${program}
+        MODULES ${modules}
+        DIRECTORIES ${dll_dirs}
+        RESOLVED_DEPENDENCIES_VAR resolved
+        UNRESOLVED_DEPENDENCIES_VAR unresolved)
+    list(APPEND libraries ${resolved})
+    set(new_modules "")
+    foreach(name IN LISTS unresolved)
+        string(TOLOWER "${name}" name)
+        foreach(candidate IN LISTS candidates)
+            cmake_path(GET candidate FILENAME candidate_name)
+            string(TOLOWER "${candidate_name}" candidate_name)
+            if(candidate_name STREQUAL name AND NOT candidate IN_LIST libraries)
+                list(APPEND libraries ${candidate})
+                list(APPEND new_modules ${candidate})
+            endif()
+        endforeach()
+    endforeach()
+    set(modules ${new_modules})
+endwhile()
+list(REMOVE_DUPLICATES libraries)
 if(NOT libraries)
     message(FATAL_ERROR "Found none of the libraries that ${program} loads in ${dll_dirs}")
 endif()
