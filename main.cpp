@@ -19,8 +19,7 @@ int main(int argc, char *argv[])
     {
         const QuietPlatformFailure quiet;
         app.emplace(qtArgc, argv);
-        if (!screenIsThere())
-            return 1;
+        endUnlessScreen();
     }
     handleQtMessages();
     // Both come from packaging/CMakeLists.txt.

@@ -131,13 +131,13 @@ void platformMessage(QtMsgType type, const QMessageLogContext &, const QString &
 
 } // namespace
 
-bool screenIsThere()
+void endUnlessScreen()
 {
     if (QGuiApplication::primaryScreen())
-        return true;
+        return;
     say(qPrintable(QStringLiteral("Qt's %1 platform has no screen to show the window on.")
                        .arg(QGuiApplication::platformName())));
-    return false;
+    std::_Exit(1);
 }
 
 bool displayIsSet()

@@ -10,8 +10,10 @@
 // Returns false, having said so, when no display is set at all.
 bool displayIsSet();
 
-// Returns false, having said so, when Qt has started without a screen.
-bool screenIsThere();
+// Ends the program in the same way when Qt has started without a screen,
+// before any of Qt is torn down: a platform without a screen (linuxfb)
+// leaves its input devices set up.
+void endUnlessScreen();
 
 // While it lives, an unreachable display ends the program the same way; it
 // lives while QApplication connects. On its end, Qt's own handler of
