@@ -9,10 +9,7 @@ bool displayIsSet()
     return true;
 }
 
-bool screenIsThere()
-{
-    return true;
-}
+void endUnlessScreen() { }
 
 QuietPlatformFailure::QuietPlatformFailure() = default;
 
