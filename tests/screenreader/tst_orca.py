@@ -42,8 +42,8 @@ class Bar:
 
     def __init__(self, name, left, right, value):
         self.name, self.left, self.right, self.value = name, left, right, value
-        # The ink when the bar last got the focus.
-        self.ink_at_focus = self.ink()
+        # The ink when the bar last got the focus, and every ink since.
+        self.inks_since_focus = [self.ink()]
 
     def ink(self):
         """The ink's share that the window shows under the swatch, or None."""
@@ -171,17 +171,21 @@ class Orca48:
     @staticmethod
     def read_ink(bar, text):
         # What Orca reads of a bar's description itself, rather than taking it
-        # from Qt's change, can still be the ink from when the bar got the
-        # focus: when keys come quickly, the description that AT-SPI keeps for
-        # Orca lags behind Qt's change. Either ink is right, no other.
-        return tuple(dict.fromkeys(text.format(ink) for ink in (bar.ink(), bar.ink_at_focus)))
+        # from Qt's change, can still be an ink from before: when keys come
+        # quickly, the description that AT-SPI keeps for Orca lags behind
+        # Qt's changes, by one key or more. Any ink the bar has had since it
+        # got the focus is right, no other.
+        return tuple(dict.fromkeys(text.format(ink)
+                                   for ink in [bar.ink(), *reversed(bar.inks_since_focus)]))
 
     def change_braille(self, bar, ink_before):
-        # The bar's line for its new value may still show the ink before it,
-        # depending on when Orca reads it; the new ink follows on a line of
+        # The bar's line for its new value may still show an ink from before,
+        # as Orca reads it itself (read_ink); a new ink follows on a line of
         # its own.
         ink = bar.ink()
-        return self.braille(bar) if ink == ink_before else f"{ink}% ink"
+        if ink != ink_before:
+            return f"{ink}% ink"
+        return self.where_am_i_braille(bar)
 
 
 def installed_orca():
@@ -207,6 +211,7 @@ def script(orca):
         bar = window.bar()
         before, ink_before = bar.value, bar.ink()
         bar.press(key)
+        bar.inks_since_focus.append(bar.ink())
         assert bar.value not in (before, window.announced), f"{key} on {bar.name} goes unheard"
         window.announced = bar.value
         window.ink_moved |= bar.ink() is not None
@@ -221,7 +226,7 @@ def script(orca):
     def tab():
         window.focus = (window.focus + 1) % len(window.bars)
         bar = window.bar()
-        bar.ink_at_focus = bar.ink()
+        bar.inks_since_focus = [bar.ink()]
         steps.append((f"Tab to {bar.name}", "Tab", orca.focus(bar), orca.braille(bar)))
 
     # Orca 43 keeps the last value it announced for any control and says
@@ -335,7 +340,12 @@ def run_steps(orca, log, processes):
             # Silence has no end to wait for: the next step's check catches
             # anything said late.
             continue
-        wait_for(f"Orca to present {what}: {speech!r}, braille {braille!r}", heard, processes)
+        try:
+            wait_for(f"Orca to present {what}: {speech!r}, braille {braille!r}", heard,
+                     processes)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; Orca said {log.speech[spoken:]!r} and showed "
+                                 f"{log.braille[shown:]!r}") from None
         print(f"PASS: {what}: {' | '.join(map(str, speech))}")
 
 
