@@ -1,12 +1,11 @@
 #include "compositorsession.h"
 #include "expectedwindow.h"
+#include "mutterscreen.h"
 #include "programonxvfb.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDir>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <optional>
@@ -40,29 +39,8 @@ struct GnomeSession
                       QStringLiteral("1920x1080"),
                       QStringLiteral("--wayland-display=") + CompositorSession::socketName()})
     {
-        if (!compositor.isRunning())
-            return;
-        // mutter says which X display it offers once Xwayland takes clients.
-        const QRegularExpression public_(QStringLiteral("Using public X11 display (:\\d+)"));
-        QRegularExpressionMatch match;
-        const auto offered = [&] {
-            match = public_.match(compositor.log());
-            return match.hasMatch() || compositor.compositor().state() == QProcess::NotRunning;
-        };
-        if (!QTest::qWaitFor(offered, testTimeoutMs))
-            return;
-        const QStringList cookies = QDir(compositor.runtimeDir())
-                                        .entryList({QStringLiteral(".mutter-Xwaylandauth.*")},
-                                                   QDir::Files | QDir::Hidden);
-        if (!match.hasMatch() || cookies.isEmpty())
-            return;
-        QProcessEnvironment environment = compositor.environment();
-        environment.insert(QStringLiteral("DISPLAY"), match.captured(1));
-        environment.insert(QStringLiteral("XAUTHORITY"),
-                           QDir(compositor.runtimeDir()).filePath(cookies.first()));
-        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
-        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-        m_programEnvironment = environment;
+        if (compositor.isRunning())
+            m_programEnvironment = gnomeProgramEnvironment(compositor);
     }
 
     bool startProgram()

@@ -162,29 +162,10 @@ private:
         return false;
     }
 
-    // mutter says which X display it offers once Xwayland takes clients.
     bool findXwayland()
     {
-        const QRegularExpression public_(QStringLiteral("Using public X11 display (:\\d+)"));
-        QRegularExpressionMatch match;
-        const auto offered = [&] {
-            match = public_.match(compositor.log());
-            return match.hasMatch() || compositor.compositor().state() == QProcess::NotRunning;
-        };
-        if (!QTest::qWaitFor(offered, testTimeoutMs))
-            return false;
-        const QStringList cookies = QDir(compositor.runtimeDir())
-                                        .entryList({QStringLiteral(".mutter-Xwaylandauth.*")},
-                                                   QDir::Files | QDir::Hidden);
-        if (!match.hasMatch() || cookies.isEmpty())
-            return false;
-        m_programEnvironment = compositor.environment();
-        m_programEnvironment.insert(QStringLiteral("DISPLAY"), match.captured(1));
-        m_programEnvironment.insert(QStringLiteral("XAUTHORITY"),
-                                    QDir(compositor.runtimeDir()).filePath(cookies.first()));
-        m_programEnvironment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
-        m_programEnvironment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-        return true;
+        m_programEnvironment = gnomeProgramEnvironment(compositor);
+        return !m_programEnvironment.isEmpty();
     }
 
     QProcessEnvironment m_programEnvironment;
