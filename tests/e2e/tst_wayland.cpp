@@ -23,13 +23,13 @@ private slots:
 
 namespace {
 
-CompositorSession *startWeston()
+std::unique_ptr<CompositorSession> startWeston()
 {
-    return new CompositorSession({QStringLiteral("weston"),
-                                  QStringLiteral("--backend=headless-backend.so"),
-                                  QStringLiteral("--socket=") + CompositorSession::socketName(),
-                                  QStringLiteral("--width=1920"), QStringLiteral("--height=1080"),
-                                  QStringLiteral("--idle-time=0")});
+    return std::make_unique<CompositorSession>(
+        QStringList {QStringLiteral("weston"), QStringLiteral("--backend=headless-backend.so"),
+                     QStringLiteral("--socket=") + CompositorSession::socketName(),
+                     QStringLiteral("--width=1920"), QStringLiteral("--height=1080"),
+                     QStringLiteral("--idle-time=0")});
 }
 
 // Whether the requests the program made on Wayland (WAYLAND_DEBUG) show its
@@ -66,7 +66,7 @@ void tst_Wayland::fixedSizeOnWeston()
     QFETCH(QString, sessionType);
     QFETCH(QString, desktop);
 
-    const std::unique_ptr<CompositorSession> westonSession(startWeston());
+    const std::unique_ptr<CompositorSession> westonSession = startWeston();
     CompositorSession &weston = *westonSession;
     QVERIFY2(weston.isRunning(), qPrintable(weston.why()));
 
@@ -113,7 +113,7 @@ void tst_Wayland::gnomeSessionGoesThroughX()
     QFETCH(QString, desktop);
     QFETCH(bool, throughX);
 
-    const std::unique_ptr<CompositorSession> weston(startWeston());
+    const std::unique_ptr<CompositorSession> weston = startWeston();
     QVERIFY2(weston->isRunning(), qPrintable(weston->why()));
     ChildProcess xvfb;
     xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
