@@ -1,5 +1,6 @@
 // Converts the window's XPM icon into the PNG that the desktop's icon theme
-// takes, so that both come from the one image. QImage needs no display.
+// takes, or into the .ico that the Windows program carries (through Qt's ICO
+// image plugin), so that all come from the one image. QImage needs no display.
 
 #include <QImage>
 #include <QString>
@@ -9,11 +10,12 @@
 int main(int argc, char *argv[])
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: xpmtopng ICON.xpm ICON.png\n");
+        std::fprintf(stderr, "usage: xpmtopng ICON.xpm ICON.png|ICON.ico\n");
         return 2;
     }
+    // The output's format is the one its name ends with.
     const QImage icon(QString::fromLocal8Bit(argv[1]), "XPM");
-    if (icon.isNull() || !icon.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    if (icon.isNull() || !icon.save(QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "xpmtopng: cannot convert %s to %s\n", argv[1], argv[2]);
         return 1;
     }

@@ -83,6 +83,10 @@ mount --rbind /dev "$root/dev"
 mount --bind /tmp "$root/tmp"
 mkdir -p "$root$PWD"
 mount --bind "$PWD" "$root$PWD"
+# Qt built for Windows (scripts/windows-qt.sh) outlives the chroot, which is
+# made anew when the package lists change.
+mkdir -p "$cache/windows-qt" "$root$cache/windows-qt"
+mount --bind "$cache/windows-qt" "$root$cache/windows-qt"
 cp --dereference /etc/resolv.conf "$root/etc/resolv.conf"
 
 in_chroot() {

@@ -68,3 +68,10 @@ desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston 
 # scripts/bench.sh only: the X client that watches for the first frame, and
 # the instruction counts.
 bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)
+# scripts/windows.sh, on Debian 13: Qt for Windows from Debian's qt6-base
+# source, built with mingw-w64 and Debian's Linux Qt tools of the same version.
+windows_qt_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools
+    dpkg-dev xz-utils)
+# The program for Windows: the icon converter runs under Wine while it is
+# built; its installer is made with NSIS.
+windows_packages=("${windows_qt_packages[@]}" wine wine64 nsis)

@@ -3,7 +3,9 @@
 // The window needs a display. Qt aborts with a core dump when it has none, or
 // lacks the plugin for the one there is, or for the platform asked for; and
 // some of its platforms start without a screen (linuxfb with no framebuffer).
-// The program instead says so in one line on stderr and ends with status 1.
+// The program instead says so in one line on stderr and ends with status 1
+// (display.cpp). A Windows session always has its desktop, with a screen
+// (display_windows.cpp).
 
 // Returns false, having said so, when no display is set at all.
 bool displayIsSet();

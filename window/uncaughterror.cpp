@@ -1,5 +1,7 @@
 #include "uncaughterror.h"
 
+#include "errorreport.h"
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ bool runEventHandler(QWidget *source, const std::function<void()> &handler)
         handler();
         return true;
     } catch (const std::exception &error) {
-        qCritical("%s", error.what());
+        reportUncaughtError(source->window(), error.what());
     }
     source->window()->hide();
     // Queued, so that it also ends a program whose event loop has not started yet.

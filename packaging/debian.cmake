@@ -1,0 +1,106 @@
+# The program as a desktop application on Linux, and its .deb.
+
+# The .deb is Debian's; where no dpkg is on the PATH (not a Debian system) the
+# program still builds and installs.
+find_program(DPKG dpkg NO_CACHE NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH)
+if(DPKG)
+    execute_process(COMMAND ${DPKG} --print-architecture
+        OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    # The package's identity inside the executable, as an ELF .note.package
+    # that readelf and systemd-coredump read.
+    set(package_metadata
+        "{\"type\":\"deb\",\"name\":\"${PROJECT_NAME}\",\"version\":\"${PROJECT_VERSION}\",\"architecture\":\"${architecture}\"}")
+    target_link_options(colour-explorer PRIVATE "SHELL:-Xlinker '--package-metadata=${package_metadata}'")
+else()
+    message(STATUS "dpkg not found: no Debian package, and no package note in the program")
+endif()
+
+set(theme_icon ${CMAKE_CURRENT_BINARY_DIR}/${application_id}.png)
+add_custom_command(OUTPUT ${theme_icon}
+    COMMAND xpmtopng ${window_icon} ${theme_icon}
+    DEPENDS xpmtopng ${window_icon}
+    COMMENT "Making the theme icon from the window's icon")
+add_custom_target(theme_icon ALL DEPENDS ${theme_icon})
+
+configure_file(desktop-entry.desktop.in ${application_id}.desktop @ONLY)
+configure_file(metainfo.xml.in ${application_id}.metainfo.xml @ONLY)
+configure_file(colour-explorer.1.in colour-explorer.1 @ONLY)
+configure_file(changelog changelog COPYONLY)
+
+# The manual page and the changelog are installed compressed, as Debian wants
+# them; -n leaves the file's name and time out, so each build gives the same
+# bytes.
+set(compressed)
+foreach(file colour-explorer.1 changelog)
+    set(plain ${CMAKE_CURRENT_BINARY_DIR}/${file})
+    add_custom_command(OUTPUT ${plain}.gz
+        COMMAND gzip -9nfk ${plain}
+        DEPENDS ${plain}
+        COMMENT "Compressing ${file}")
+    list(APPEND compressed ${plain}.gz)
+endforeach()
+add_custom_target(compressed_documents ALL DEPENDS ${compressed})
+
+# Qt's project setup points the installed program at $ORIGIN/../lib; it
+# installs no libraries of its own, and Debian does not want an RPATH.
+set_target_properties(colour-explorer PROPERTIES INSTALL_RPATH "")
+install(TARGETS colour-explorer)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${application_id}.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${theme_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${application_id}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/colour-explorer.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# In an included file, return() goes back to the file that included it.
+if(NOT DPKG)
+    return()
+endif()
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Colour Explorer maintainers <maintainers@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION [[
+Shows, exactly, what red, green and blue values and cyan, magenta, yellow
+and black ink settings look like, in one fixed window with two independent
+panels worked with scroll bars.]])
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cpackproject.cmake)
+set(CPACK_CHANGELOG ${CMAKE_CURRENT_SOURCE_DIR}/changelog)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's Wayland platform plugin, which shlibdeps cannot see: without it the
+# program runs through Xwayland, or not at all where there is none. In a
+# GNOME session the program shows its window through Xwayland, where mutter
+# frames it; without Xwayland it falls back to Qt's own title bar.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xwayland")
+include(CPack)
+
+if(BUILD_TESTING)
+    # Where the C library's start files carry no control-flow marking (as in
+    # Debian 12), the linker marks no program as protected, however its own
+    # code is compiled, and the package test cannot ask for it.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=Scrt1.o
+        OUTPUT_VARIABLE start_file OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND readelf -n ${start_file} OUTPUT_VARIABLE start_file_notes)
+    string(FIND "${start_file_notes}" "IBT" ibt_at)
+    if(has_cf_protection AND ibt_at GREATER -1)
+        set(control_flow_marked true)
+    else()
+        set(control_flow_marked false)
+    endif()
+    add_executable(tst_package tst_package.cpp)
+    target_link_libraries(tst_package PRIVATE testsupport)
+    target_compile_definitions(tst_package PRIVATE
+        APPLICATION_ID="${application_id}" WINDOW_ICON="${window_icon}" BUILD_DIR="${CMAKE_BINARY_DIR}"
+        LICENCE_FILE="${PROJECT_SOURCE_DIR}/LICENSE"
+        OPTIMISED=$<IF:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,true,false>
+        CONTROL_FLOW_MARKED=${control_flow_marked}
+        CMAKE_COMMAND="${CMAKE_COMMAND}" CPACK_COMMAND="${CMAKE_CPACK_COMMAND}")
+    add_test(NAME tst_package COMMAND tst_package)
+    set_tests_properties(tst_package PROPERTIES ENVIRONMENT "${no_session_bus}" RESOURCE_LOCK xserver)
+endif()

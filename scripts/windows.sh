@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the program for 64-bit Windows, with Qt for Windows built from
+# Debian's own qt6-base source (scripts/windows-qt.sh, kept in a cache), and
+# leaves its installer and its zip in build/windows, printing their paths and
+# sizes. Everything comes from Debian 13's packages: on Debian 12 it runs in
+# the Debian 13 chroot (scripts/debian13.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+if [[ $(. /etc/os-release && echo "$VERSION_CODENAME") != trixie ]]; then
+    exec scripts/debian13.sh scripts/windows.sh "$@"
+fi
+((EUID == 0)) || exec sudo "$0" "$@"
+need_packages "${windows_packages[@]}"
+
+start=$SECONDS
+qt=$(scripts/windows-qt.sh)
+build=build/windows
+# Qt's tools (moc, rcc, uic) are the Linux ones of the same version.
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DBUILD_TESTING=OFF >/dev/null
+nice -n 19 cmake --build "$build" --target windows_packages
+project=$(sed -n 's/^CMAKE_PROJECT_NAME:STATIC=//p' "$build/CMakeCache.txt")
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+for package in "$build/$project-$version-setup.exe" "$build/$project-$version-windows-x64.zip"; do
+    echo "$PWD/$package: $(stat -c %s "$package") bytes"
+done
+echo "Windows build: done in $((SECONDS - start)) s"

@@ -1,0 +1,8 @@
+#include "errorreport.h"
+
+#include <QtGlobal>
+
+void reportUncaughtError(QWidget *, const char *line)
+{
+    qCritical("%s", line);
+}

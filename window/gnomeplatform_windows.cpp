@@ -1,0 +1,4 @@
+#include "gnomeplatform.h"
+
+// There is no GNOME session on Windows, and Qt has one platform there.
+void chooseGnomePlatform() { }
