@@ -75,3 +75,9 @@ windows_qt_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev q
 # The program for Windows: the icon converter runs under Wine while it is
 # built; its installer is made with NSIS.
 windows_packages=("${windows_qt_packages[@]}" wine wine64 nsis)
+# scripts/windows-suite.sh: the tests under Wine, on X servers of their own,
+# one with a window manager; the whole-program tests are built for this
+# machine with Debian's Qt. Wine's own fonts stand in for Windows' own: its
+# "MS Sans Serif" among them, which every Windows has and the captions ask for.
+windows_test_packages=("${build_packages[@]}" "${display_packages[@]}" "${test_packages[@]}"
+    openbox fonts-wine)

@@ -3,7 +3,8 @@
 # Debian's own qt6-base source (scripts/windows-qt.sh, kept in a cache), and
 # leaves its installer and its zip in build/windows, printing their paths and
 # sizes. Everything comes from Debian 13's packages: on Debian 12 it runs in
-# the Debian 13 chroot (scripts/debian13.sh).
+# the Debian 13 chroot (scripts/debian13.sh). Its arguments, if any, are
+# further CMake options for the program's build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -20,7 +21,7 @@ build=build/windows
 # Qt's tools (moc, rcc, uic) are the Linux ones of the same version.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DBUILD_TESTING=OFF >/dev/null
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake "$@" >/dev/null
 nice -n 19 cmake --build "$build" --target windows_packages
 project=$(sed -n 's/^CMAKE_PROJECT_NAME:STATIC=//p' "$build/CMakeCache.txt")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

@@ -174,6 +174,17 @@ void Form1::setVisible(bool visible)
         if (!runEventHandler(this, [this] { Form_Load(); }))
             return;
     }
+    // Where the platform knows the frame before the window shows (Windows
+    // does, X window managers tell it later: moveEvent), the frame is
+    // centred from the start.
+    if (visible && !m_placed) {
+        create();
+        const QMargins frame = windowHandle()->frameMargins();
+        if (!frame.isNull()) {
+            m_placed = true;
+            centreOnScreen(size().grownBy(frame));
+        }
+    }
     QWidget::setVisible(visible);
 }
 

@@ -28,7 +28,8 @@ constexpr int dockHeight = 48;
 } // namespace
 
 ProgramOnXvfb::ProgramOnXvfb(const QString &program, const QString &scaleFactor,
-                             const WindowManager &windowManager, QSize screenSize)
+                             const WindowManager &windowManager, QSize screenSize,
+                             const QStringList &arguments)
 {
     if (screenSize.isEmpty())
         screenSize = windowManager.command.isEmpty() ? QSize(2560, 1600) : QSize(1920, 1080);
@@ -65,7 +66,7 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &program, const QString &scaleFactor,
     if (!windowManager.command.isEmpty() && !startWindowManager(windowManager))
         return;
 
-    startProgram(program, environment, QProcess::ForwardedChannels);
+    startProgram(program, arguments, environment, QProcess::ForwardedChannels);
 }
 
 ProgramOnXvfb::ProgramOnXvfb(const QString &program, const QProcessEnvironment &environment)
@@ -78,15 +79,16 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &program, const QProcessEnvironment &
         qWarning("cannot connect to the X display %s", qPrintable(m_display));
         return;
     }
-    startProgram(program, environment, QProcess::ForwardedOutputChannel);
+    startProgram(program, {}, environment, QProcess::ForwardedOutputChannel);
 }
 
-void ProgramOnXvfb::startProgram(const QString &program, const QProcessEnvironment &environment,
+void ProgramOnXvfb::startProgram(const QString &program, const QStringList &arguments,
+                                 const QProcessEnvironment &environment,
                                  QProcess::ProcessChannelMode channels)
 {
     m_program.setProcessEnvironment(environment);
     m_program.setProcessChannelMode(channels);
-    m_program.start(program, {});
+    m_program.start(program, arguments);
     if (!m_program.waitForStarted(testTimeoutMs))
         return;
     // --sync waits until the window is mapped.

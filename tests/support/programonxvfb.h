@@ -39,10 +39,13 @@ struct WindowManager
 class ProgramOnXvfb
 {
 public:
-    // Starts the program at the given path. An empty scale leaves Qt's
-    // scaling alone, an empty screen size takes the one above.
+    // Starts the program at the given path, with the given arguments (the
+    // program may be Wine, and its argument the program built for Windows).
+    // An empty scale leaves Qt's scaling alone, an empty screen size takes
+    // the one above.
     explicit ProgramOnXvfb(const QString &program, const QString &scaleFactor = {},
-                           const WindowManager &windowManager = {}, QSize screenSize = {});
+                           const WindowManager &windowManager = {}, QSize screenSize = {},
+                           const QStringList &arguments = {});
     // The program on an X display that a compositor of the test's runs
     // (Xwayland), started with the given environment, which names the
     // display and its XAUTHORITY. The program's stderr is kept for the test
@@ -104,7 +107,8 @@ public:
 
 private:
     std::optional<QByteArray> output(const QString &tool, const QStringList &arguments) const;
-    void startProgram(const QString &program, const QProcessEnvironment &environment,
+    void startProgram(const QString &program, const QStringList &arguments,
+                      const QProcessEnvironment &environment,
                       QProcess::ProcessChannelMode channels);
     QString whatWasThere() const;
     unsigned atom(const char *name) const;

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the program for Windows with its tests (scripts/windows.sh, which
+# also makes the installer and the zip in build/windows) and runs them under
+# Wine: the widget tests built for Windows, on an X server of their own in
+# the build's Wine prefix; then the whole-program tests on the zip's program
+# and the installer, built for this machine in build/windows/wine-tests, each
+# with its own X servers and Wine prefix. Everything comes from Debian 13's
+# packages: on Debian 12 it runs in the chroot of scripts/debian13.sh. Each
+# part says how long it took; the status says whether all passed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+if [[ $(. /etc/os-release && echo "$VERSION_CODENAME") != trixie ]]; then
+    exec scripts/debian13.sh scripts/windows-suite.sh "$@"
+fi
+((EUID == 0)) || exec sudo "$0" "$@"
+start=$SECONDS
+need_packages "${windows_packages[@]}" "${windows_test_packages[@]}"
+results=("Windows: packages installed in $((SECONDS - start)) s")
+build=build/windows
+failed=0
+
+# Runs one part, the one named first, with the command that follows.
+part() {
+    local name=$1 start=$SECONDS outcome=passed
+    shift
+    echo "== Windows: $name"
+    "$@" || { outcome=FAILED; failed=1; }
+    results+=("Windows: $name $outcome in $((SECONDS - start)) s")
+    echo "== ${results[-1]}"
+}
+
+# The widget tests need a display for Wine. The X server, and every Wine
+# process started in the build's prefix, end with them.
+widget_tests() {
+    cmake --build "$build" || return 1
+    local xvfb display status=0
+    coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null; }
+    xvfb=$XVFB_PID
+    read -r -t 30 display <&"${XVFB[0]}"
+    DISPLAY=":$display" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+    WINEPREFIX=$PWD/$build/wine wineserver --kill 2>/dev/null || true
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null || true
+    return "$status"
+}
+
+whole_program_tests() {
+    local dir=$build/wine-tests
+    cmake -S tests/wine -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DWINDOWS_BUILD="$PWD/$build" >/dev/null \
+        && cmake --build "$dir" \
+        && ctest --test-dir "$dir" --output-on-failure
+}
+
+part "build, installer and zip" scripts/windows.sh -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+if ((failed == 0)); then
+    part "widget tests under Wine" widget_tests
+    part "whole-program tests under Wine" whole_program_tests
+fi
+printf '%s\n' "${results[@]}"
+exit "$failed"

@@ -1,0 +1,133 @@
+#include "wineprefix.h"
+
+#include "childprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+// Wine's first start in a prefix installs Windows' folders and registry;
+// later starts are quick.
+constexpr int wineTimeoutMs = 120000;
+
+QProcessEnvironment wineEnvironment(const QString &display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (display.isEmpty())
+        environment.remove(QStringLiteral("DISPLAY"));
+    else
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    return environment;
+}
+
+bool runToEnd(const QString &program, const QStringList &arguments,
+              const QProcessEnvironment &environment, int timeoutMs, int *status = nullptr)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        qWarning("%s %s did not end in time", qPrintable(program),
+                 qPrintable(arguments.join(u' ')));
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    if (status)
+        *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return process.exitStatus() == QProcess::NormalExit;
+}
+
+} // namespace
+
+WinePrefix::WinePrefix(const QString &folder) : m_folder(folder)
+{
+    QDir(folder).removeRecursively();
+    // Nothing here needs Mono or Gecko, which Wine would offer to install,
+    // nor Wine's debugging messages.
+    qputenv("WINEPREFIX", folder.toLocal8Bit());
+    qputenv("WINEDEBUG", "-all");
+    qputenv("WINEDLLOVERRIDES", "mscoree,mshtml=");
+    qputenv("WINEARCH", "win64");
+    int status = -1;
+    m_ready = runToEnd(QStringLiteral("wineboot"), {QStringLiteral("--init")}, wineEnvironment({}),
+                       wineTimeoutMs, &status)
+        && status == 0;
+    endProcesses();
+}
+
+WinePrefix::~WinePrefix()
+{
+    endProcesses();
+}
+
+QString WinePrefix::userFolder() const
+{
+    return m_folder + QStringLiteral("/drive_c/users/") + qEnvironmentVariable("USER", "root");
+}
+
+int WinePrefix::run(const QStringList &command, const QString &display) const
+{
+    int status = -1;
+    if (!runToEnd(QStringLiteral("wine"), command, wineEnvironment(display), wineTimeoutMs,
+                  &status))
+        return -1;
+    return status;
+}
+
+QString WinePrefix::expand(const QString &windowsPath) const
+{
+    QProcess process;
+    process.setProcessEnvironment(wineEnvironment({}));
+    process.start(
+        QStringLiteral("wine"),
+        {QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("echo"), windowsPath});
+    process.waitForFinished(wineTimeoutMs);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+QString WinePrefix::unixPath(const QString &windowsPath) const
+{
+    QProcess process;
+    process.setProcessEnvironment(wineEnvironment({}));
+    process.start(QStringLiteral("winepath"), {QStringLiteral("--unix"), windowsPath});
+    process.waitForFinished(wineTimeoutMs);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+QString WinePrefix::registry(const char *file) const
+{
+    QFile registryFile(m_folder + u'/' + QLatin1String(file));
+    return registryFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(registryFile.readAll())
+                                                  : QString();
+}
+
+bool WinePrefix::waitForProcesses() const
+{
+    int status = -1;
+    return runToEnd(QStringLiteral("wineserver"), {QStringLiteral("--wait")}, wineEnvironment({}),
+                    wineTimeoutMs, &status)
+        && status == 0;
+}
+
+void WinePrefix::endProcesses() const
+{
+    const QProcessEnvironment environment = wineEnvironment({});
+    runToEnd(QStringLiteral("wineserver"), {QStringLiteral("--kill")}, environment, testTimeoutMs);
+    runToEnd(QStringLiteral("wineserver"), {QStringLiteral("--wait")}, environment, testTimeoutMs);
+}
+
+bool unpack(const QString &zip, const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("cmake"),
+                  {QStringLiteral("-E"), QStringLiteral("tar"), QStringLiteral("xf"), zip});
+    return process.waitForFinished(testTimeoutMs) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// A Wine prefix of the test's own (a Windows installation in a folder:
+// its C: drive and its registry), made anew in the given folder. The test
+// process's environment names it, so that every Wine process the test starts,
+// itself or through ProgramOnXvfb, runs in it. endProcesses() ends every
+// process running in it; the destructor does so too.
+class WinePrefix
+{
+public:
+    explicit WinePrefix(const QString &folder);
+    ~WinePrefix();
+    WinePrefix(const WinePrefix &) = delete;
+    WinePrefix &operator=(const WinePrefix &) = delete;
+
+    bool isReady() const { return m_ready; }
+    QString folder() const { return m_folder; }
+    // The user's folder on drive C:, as it lies in this machine's file system.
+    QString userFolder() const;
+
+    // Runs a Windows program (or Wine's own, such as reg) in the prefix to
+    // its end, with the display given, and returns its status, or -1 when it
+    // did not end in time.
+    int run(const QStringList &command, const QString &display = {}) const;
+    // A Windows path with its %VARIABLES% filled in, as Windows fills them in
+    // for the prefix's user.
+    QString expand(const QString &windowsPath) const;
+    // What a Windows path is in this machine's file system.
+    QString unixPath(const QString &windowsPath) const;
+    // The registry of the machine (system.reg) or the user (user.reg), as
+    // Wine keeps it in the prefix: a text with a section for each key.
+    QString registry(const char *file) const;
+
+    // Waits until every process in the prefix has ended by itself.
+    bool waitForProcesses() const;
+    void endProcesses() const;
+
+private:
+    QString m_folder;
+    bool m_ready = false;
+};
+
+// Unpacks the zip into the folder given; returns whether it could.
+bool unpack(const QString &zip, const QString &folder);
