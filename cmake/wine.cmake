@@ -13,11 +13,14 @@ set(dll_dirs ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} ${compiler_dll_dir} ${min
 
 list(TRANSFORM dll_dirs PREPEND Z: OUTPUT_VARIABLE wine_path)
 set(wine_prefix ${CMAKE_BINARY_DIR}/wine)
-# For a test's ENVIRONMENT, where a plain semicolon would part the entries.
-list(JOIN wine_path "\\;" test_wine_path)
-set(wine_environment WINEPREFIX=${wine_prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-    WINEPATH=${test_wine_path})
 # For a build step's command.
 list(JOIN wine_path "$<SEMICOLON>" command_wine_path)
 set(wine ${CMAKE_COMMAND} -E env WINEPREFIX=${wine_prefix} WINEDEBUG=-all
     WINEDLLOVERRIDES=mscoree,mshtml= WINEPATH=${command_wine_path} ${CMAKE_CROSSCOMPILING_EMULATOR})
+# For a test's ENVIRONMENT_MODIFICATION, where a semicolon parts the entries:
+# WINEPATH's own semicolons come from appending to it as to a CMake list.
+set(wine_test_environment WINEPREFIX=set:${wine_prefix} WINEDEBUG=set:-all
+    WINEDLLOVERRIDES=set:mscoree,mshtml= WINEPATH=unset:)
+foreach(dir IN LISTS wine_path)
+    list(APPEND wine_test_environment WINEPATH=cmake_list_append:${dir})
+endforeach()

@@ -6,6 +6,8 @@
 #include "colour-explorer.xpm"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QMetaEnum>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
@@ -13,6 +15,27 @@
 using namespace formdriver;
 
 namespace {
+
+// The colours in which two palettes differ, as "group role colour colour",
+// so that a failed comparison says which.
+QStringList differences(const QPalette &one, const QPalette &other)
+{
+    QStringList lines;
+    const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = QPalette::ColorGroup(group);
+            const auto r = QPalette::ColorRole(role);
+            if (one.brush(g, r) != other.brush(g, r))
+                lines << QStringLiteral("%1 %2 %3 %4")
+                             .arg(group)
+                             .arg(QLatin1String(roles.valueToKey(role)),
+                                  one.color(g, r).name(QColor::HexArgb),
+                                  other.color(g, r).name(QColor::HexArgb));
+        }
+    }
+    return lines;
+}
 
 QWidget &control(const Form1 &form, const QString &array, qint16 index)
 {
@@ -203,15 +226,22 @@ void tst_Form1::labelsAsCreated()
     QCOMPARE(label->palette().color(label->backgroundRole()), QColor(Qt::white));
 
     const QFont font = label->font();
-    QCOMPARE(font.families().first(), QStringLiteral("MS Sans Serif"));
+    // Windows' own "MS Sans Serif" is a regular bitmap face that Qt does not
+    // embolden there: only there may the captions skip it.
+    const QString sansSerif = QStringLiteral("MS Sans Serif");
+    if (font.families().first() != sansSerif) {
+        QCOMPARE(QSysInfo::productType(), QStringLiteral("windows"));
+        for (const QString &style : QFontDatabase::styles(sansSerif))
+            QVERIFY(QFontDatabase::weight(sansSerif, style) < QFont::Bold);
+    }
     QCOMPARE(font.pointSizeF(), 9.75);
     QCOMPARE(font.weight(), QFont::Bold);
     QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
-    // Where the face is missing, its metric-compatible stand-in, bold.
+    // Where the face is missing, a metric-compatible stand-in, bold.
     const QFontInfo resolved(font);
-    QVERIFY2(QStringList({"MS Sans Serif", "Liberation Sans"}).contains(resolved.family()),
+    QVERIFY2(QStringList({"MS Sans Serif", "Liberation Sans", "Arial"}).contains(resolved.family()),
              qPrintable(resolved.family()));
-    QVERIFY(resolved.bold());
+    QVERIFY2(resolved.bold(), qPrintable(resolved.family()));
 }
 
 void tst_Form1::missingElementsFail_data()
@@ -289,9 +319,11 @@ void tst_Form1::keepsTheStylesColours()
         QApplication::sendEvent(&form, &change);
     }
 
-    QCOMPARE(form.palette(), standard);
-    QCOMPARE(form.ScrollRGB(0).palette(), standard);
-    QCOMPARE(form.RGBpic(0).palette(), standard);
+    for (const QWidget *widget :
+         std::initializer_list<const QWidget *> {&form, &form.ScrollRGB(0), &form.RGBpic(0)}) {
+        const QStringList different = differences(widget->palette(), standard);
+        QVERIFY2(different.isEmpty(), qPrintable(different.join(QStringLiteral(", "))));
+    }
     const QPalette label = form.LabelRGB(5).palette();
     QCOMPARE(label.color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(label.color(QPalette::WindowText), standard.color(QPalette::WindowText));

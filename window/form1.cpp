@@ -43,7 +43,11 @@ Form1::Form1(QWidget *parent)
     setWindowIcon(programIcon());
     // The labels' white BackColor is fixed, so their text keeps the style's
     // own dark-on-light palette whatever the desktop's colour scheme.
-    setPalette(style()->standardPalette());
+    // Windows' styles leave some roles (highlight, links, accent) to the
+    // desktop: those are the style's own too.
+    QPalette colours = style()->standardPalette();
+    colours.setResolveMask(QPalette::ResolveMask(~0ull));
+    setPalette(colours);
     setLayoutDirection(Qt::LeftToRight);
     setFixedSize(pixels(clientWidthTwips), pixels(clientHeightTwips));
 

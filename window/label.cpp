@@ -1,5 +1,7 @@
 #include "label.h"
 
+#include "captionfaces.h"
+
 #include <QAccessible>
 #include <QPainter>
 
@@ -37,7 +39,7 @@ void Label::paintEvent(QPaintEvent *)
 QFont Label::captionFont()
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    font.setFamilies(captionFaces());
     font.setPointSizeF(9.75);
     font.setWeight(QFont::Bold);
     font.setItalic(false);

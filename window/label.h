@@ -25,8 +25,9 @@ public:
     // Left or centred, always at the top; the text wraps at its spaces.
     Qt::Alignment alignment() const { return m_alignment; }
 
-    // "MS Sans Serif" 9.75 pt bold; where that face is missing, Liberation
-    // Sans, whose widths match the fonts that the layout was made for.
+    // "MS Sans Serif" 9.75 pt bold; where that face is missing, a stand-in
+    // whose widths match the fonts that the layout was made for
+    // (captionFaces()).
     static QFont captionFont();
 
 signals:

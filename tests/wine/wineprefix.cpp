@@ -46,6 +46,7 @@ bool runToEnd(const QString &program, const QStringList &arguments,
 WinePrefix::WinePrefix(const QString &folder) : m_folder(folder)
 {
     QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
     // Nothing here needs Mono or Gecko, which Wine would offer to install,
     // nor Wine's debugging messages.
     qputenv("WINEPREFIX", folder.toLocal8Bit());

@@ -1,0 +1,6 @@
+#include "captionfaces.h"
+
+QStringList captionFaces()
+{
+    return {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")};
+}
