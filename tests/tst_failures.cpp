@@ -1,10 +1,13 @@
 #include "childprocess.h"
+#include "errorboxes.h"
 #include "formdriver.h"
 #include "outputlog.h"
 #include "scrollbarinput.h"
 
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 // A control access fails here for real: the control that a handler reaches
 // has been destroyed. The handler must stop at that access, keep what it
@@ -61,17 +64,25 @@ private slots:
     void loadStopsAtTheFailedAccess_data();
     void loadStopsAtTheFailedAccess();
     void loadStopsAtItsLastStep();
+
+private:
+    std::unique_ptr<ErrorBoxes> m_errorBoxes;
 };
 
 void tst_Failures::init()
 {
     criticals.clear();
     qInstallMessageHandler(collectCriticals);
+    m_errorBoxes = std::make_unique<ErrorBoxes>();
 }
 
+// The user was told once, with the line the program logged.
 void tst_Failures::cleanup()
 {
     qInstallMessageHandler(nullptr);
+    if (!QTest::currentTestFailed())
+        QCOMPARE(m_errorBoxes->texts(), ErrorBoxes::areShown() ? criticals : QStringList());
+    m_errorBoxes.reset();
 }
 
 void tst_Failures::handlerStopsAtTheFailedAccess_data()

@@ -1,0 +1,8 @@
+#include "errorboxes.h"
+
+ErrorBoxes::ErrorBoxes() = default;
+
+bool ErrorBoxes::areShown()
+{
+    return false;
+}
