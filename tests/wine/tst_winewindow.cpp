@@ -20,6 +20,7 @@ class tst_WineWindow : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
     void underAWindowManager();
     void pixels_data();
@@ -29,6 +30,10 @@ private slots:
     void closeEndsTheProgram();
 
 private:
+    // Windows' display scale, as its settings set it: 96 dots per inch is
+    // 100 %.
+    bool setDotsPerInch(int dpi);
+
     std::unique_ptr<WinePrefix> m_prefix;
     QString m_program;
 };
@@ -153,6 +158,24 @@ void tst_WineWindow::initTestCase()
     QVERIFY(QFile::exists(m_program));
 }
 
+bool tst_WineWindow::setDotsPerInch(int dpi)
+{
+    const bool set
+        = m_prefix->run({QStringLiteral("reg"), QStringLiteral("add"),
+                         QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("/v"),
+                         QStringLiteral("LogPixels"), QStringLiteral("/t"),
+                         QStringLiteral("REG_DWORD"), QStringLiteral("/d"), QString::number(dpi),
+                         QStringLiteral("/f")})
+        == 0;
+    m_prefix->endProcesses();
+    return set;
+}
+
+void tst_WineWindow::init()
+{
+    QVERIFY(setDotsPerInch(96));
+}
+
 // Every Wine process of the case ends with it, the program, Wine's desktop
 // process and its services alike.
 void tst_WineWindow::cleanup()
@@ -167,8 +190,16 @@ void tst_WineWindow::underAWindowManager()
 
     QTRY_VERIFY_WITH_TIMEOUT(!session->frameExtents().isNull(), testTimeoutMs);
     QCOMPARE(session->geometry().size(), clientSize);
-    const QRect frame = session->geometry().marginsAdded(session->frameExtents());
-    QTRY_COMPARE_WITH_TIMEOUT(offCentre(frame, session->workArea()), QPoint(0, 0), testTimeoutMs);
+    // The program centres its frame as Windows has it; openbox draws one of
+    // its own instead, whose title bar is up to 12 pixels lower than
+    // Windows' under Wine, so the frame seen here may stand up to 6 pixels
+    // lower than centred.
+    const auto centred = [&] {
+        const QRect frame = session->geometry().marginsAdded(session->frameExtents());
+        const QPoint off = offCentre(frame, session->workArea());
+        return off.x() == 0 && off.y() >= 0 && off.y() <= 6;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(centred(), testTimeoutMs);
 
     // What the window manager lets the user do follows from the buttons the
     // window asks for: close only, and no resizing.
@@ -208,13 +239,7 @@ void tst_WineWindow::pixels_data()
 void tst_WineWindow::pixels()
 {
     QFETCH(int, dpi);
-    QCOMPARE(m_prefix->run({QStringLiteral("reg"), QStringLiteral("add"),
-                            QStringLiteral("HKCU\\Control Panel\\Desktop"), QStringLiteral("/v"),
-                            QStringLiteral("LogPixels"), QStringLiteral("/t"),
-                            QStringLiteral("REG_DWORD"), QStringLiteral("/d"), QString::number(dpi),
-                            QStringLiteral("/f")}),
-             0);
-    m_prefix->endProcesses();
+    QVERIFY(setDotsPerInch(dpi));
     const qreal scale = dpi / 96.0;
 
     const auto session = startProgram(m_program);

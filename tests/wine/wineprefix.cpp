@@ -53,6 +53,12 @@ WinePrefix::WinePrefix(const QString &folder) : m_folder(folder)
     qputenv("WINEDEBUG", "-all");
     qputenv("WINEDLLOVERRIDES", "mscoree,mshtml=");
     qputenv("WINEARCH", "win64");
+    // Without an X display, Wine tries Wayland's, which wants a runtime
+    // folder.
+    const QString runtime = folder + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     int status = -1;
     m_ready = runToEnd(QStringLiteral("wineboot"), {QStringLiteral("--init")}, wineEnvironment({}),
                        wineTimeoutMs, &status)
