@@ -28,13 +28,15 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 setup=$build/$project-$version-setup.exe
 zip=$build/$project-$version-windows-x64.zip
 
-# The text window runs from the zip's folder beside the program, stripped as
-# the program is, so that both load the very same libraries and plugins.
-stage=$(mktemp -d)
+# Wine as cmake/wine.cmake has it, in the build's prefix, whose every
+# process ends with the benchmark.
 while IFS= read -r setting; do
     export "${setting?}"
 done <"$build/wine-environment"
+stage=$(mktemp -d)
 trap 'wineserver --kill 2>/dev/null || true; rm -rf "$stage"' EXIT
+# The text window runs from the zip's folder beside the program, stripped as
+# the program is, so that both load the very same libraries and plugins.
 (cd "$stage" && cmake -E tar xf "$OLDPWD/$zip")
 folder=$stage/$project-$version-windows-x64
 cp "$build/textwindow.exe" "$folder/"
