@@ -12,6 +12,13 @@
 // behalf included), which leaves out the time it waited for a processor held
 // by other work on the machine.
 //
+// Given "wine" first, it times the program built for Windows under Wine
+// instead, beside the text window built the same way: each is started as
+// "wine PROGRAM" in the environment given, which names the Wine prefix, and
+// every thread of the process counts as running, as Wine runs the Windows
+// program's own threads and some of its own in it. Memory is left out there:
+// what Wine maps says little of what the program costs on Windows.
+//
 // Memory is read three ways from /proc/PID/smaps_rollup: resident (every page
 // the program maps, shared or not), proportional (each shared page divided
 // among the processes that map it, so a library page that other Qt programs
@@ -22,6 +29,7 @@
 // on a desktop that already runs a Qt program.
 //
 //     startup ROUNDS PROGRAM FLOOR_PROGRAM TEXT_PROGRAM
+//     startup wine ROUNDS PROGRAM TEXT_PROGRAM
 
 #include "stats.h"
 
@@ -33,10 +41,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -113,15 +123,33 @@ struct WindowCoverage
     }
 };
 
-// How long the process's main thread has run on a processor so far.
-double runningMsOf(pid_t pid)
+// How long a thread has run on a processor so far, from its schedstat, or
+// -1 where it cannot be read.
+double runningMsOf(const std::string &schedstatPath)
 {
-    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    std::ifstream schedstat(schedstatPath);
     long long runningNs = -1;
     schedstat >> runningNs;
-    if (runningNs < 0)
+    return runningNs < 0 ? -1 : double(runningNs) / 1e6;
+}
+
+// How long the process's main thread, or all of its threads, ran on a
+// processor so far. A thread that ended meanwhile no longer counts.
+double runningMsOf(pid_t pid, bool allThreads)
+{
+    const std::string process = "/proc/" + std::to_string(pid);
+    const double mainThreadMs = runningMsOf(process + "/schedstat");
+    if (mainThreadMs < 0)
         fail("cannot read the program's schedstat");
-    return double(runningNs) / 1e6;
+    if (!allThreads)
+        return mainThreadMs;
+    double runningMs = 0;
+    std::error_code error;
+    for (const auto &thread : std::filesystem::directory_iterator(process + "/task", error))
+        runningMs += std::max(runningMsOf(thread.path().string() + "/schedstat"), 0.0);
+    if (error)
+        fail("cannot read the program's threads");
+    return runningMs;
 }
 
 struct Measurement : Memory
@@ -159,15 +187,19 @@ public:
         double runningMs = 0;
     };
 
-    // Starts the program and returns once its window is painted.
-    Started start(const char *program)
+    // Starts the program, through the launcher if one is given, and returns
+    // once its window is painted.
+    Started start(const char *program, const char *launcher = nullptr)
     {
         std::map<xcb_window_t, WindowCoverage> windows;
         std::vector<xcb_damage_damage_t> damages;
         const double start = secondsNow();
         const pid_t pid = fork();
         if (pid == 0) {
-            execl(program, program, static_cast<char *>(nullptr));
+            if (launcher)
+                execlp(launcher, launcher, program, static_cast<char *>(nullptr));
+            else
+                execl(program, program, static_cast<char *>(nullptr));
             _exit(127);
         }
         double painted = 0;
@@ -195,7 +227,7 @@ public:
                 coverage.add(damaged->area, damaged->geometry);
                 if (coverage.complete()) {
                     painted = secondsNow();
-                    runningMs = runningMsOf(pid);
+                    runningMs = runningMsOf(pid, launcher != nullptr);
                 }
             }
             int status = 0;
@@ -223,6 +255,14 @@ public:
         const Memory memory = memoryOf(started.pid);
         stop(started.pid);
         return {memory, started.paintedMs, started.runningMs};
+    }
+
+    // Start-up alone, the program started through the launcher given.
+    Measurement time(const char *program, const char *launcher)
+    {
+        const Started started = start(program, launcher);
+        stop(started.pid);
+        return {{}, started.paintedMs, started.runningMs};
     }
 
 private:
@@ -308,12 +348,103 @@ void printMemory(const char *what, const Runs &runs, Figure figure)
     }
 }
 
+// Runs wineserver with the option given, in the Wine prefix of the
+// environment, to its end, and returns whether it succeeded.
+bool wineserver(const char *option)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp("wineserver", "wineserver", option, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Ends every Wine process in the prefix, and Wine's server with them, if
+// they run.
+void endWine()
+{
+    wineserver("--kill");
+    wineserver("--wait");
+}
+
+// The program and the text window built for Windows, under Wine, in turn:
+// each round starts with the other one. Before each start, if asked, Wine
+// is ended, so that the start pays for Wine's own: its server, and the
+// desktop and service processes of a Windows session.
+Runs timeUnderWine(Display &display, int rounds, const char *program, const char *textProgram,
+                   bool afreshEachTime)
+{
+    Runs runs;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if (afreshEachTime)
+                endWine();
+            if ((round + turn) % 2 == 0)
+                runs.program.push_back(display.time(program, "wine"));
+            else
+                runs.text.push_back(display.time(textProgram, "wine"));
+        }
+    }
+    return runs;
+}
+
+void printUnderWine(const Runs &runs)
+{
+    const Figure painted = &Measurement::paintedMs;
+    printSpread("colour-explorer.exe", spreadOf(each(runs.program, painted)), "ms", 1);
+    printSpread("textwindow.exe", spreadOf(each(runs.text, painted)), "ms", 1);
+    printSpread("colour-explorer / text", ratios(runs.program, runs.text, painted), "x ", 2);
+    printSpread("colour-explorer - text", differences(runs.program, runs.text, painted), "ms", 1);
+    const Figure running = &Measurement::runningMs;
+    std::printf("  its threads on a processor until then (schedstat)\n");
+    printSpread("  colour-explorer.exe", spreadOf(each(runs.program, running)), "ms", 1);
+    printSpread("  textwindow.exe", spreadOf(each(runs.text, running)), "ms", 1);
+    printSpread("  colour-explorer - text", differences(runs.program, runs.text, running), "ms", 1);
+}
+
+// Start-up under Wine, in two series: with Wine already running, as on
+// Windows, where the session's processes run before any program starts; and
+// with Wine started afresh for each program, which every start pays where
+// nothing else runs in the prefix (Debian's wineserver ends as soon as the
+// last program has).
+int timeUnderWine(int rounds, const char *program, const char *textProgram)
+{
+    alarm(unsigned(rounds) * 4 * 60);
+    Display display;
+    endWine();
+    // A server that stays when its last program ends keeps the session's
+    // processes, which one start brings up, for the next.
+    if (!wineserver("--persistent"))
+        fail("wineserver did not start");
+    display.time(textProgram, "wine");
+    const Runs running = timeUnderWine(display, rounds, program, textProgram, false);
+    const Runs afresh = timeUnderWine(display, rounds, program, textProgram, true);
+    endWine();
+
+    std::printf("Start-up under Wine, exec to first frame painted: median [range] of %d rounds\n",
+                rounds);
+    std::printf("With Wine running\n");
+    printUnderWine(running);
+    std::printf("With Wine started afresh for each program\n");
+    printUnderWine(afresh);
+    // Started afresh, both wait for the same processes of Wine's, whose own
+    // spread swamps theirs: the target is held with Wine running.
+    printTarget("start-up under Wine <= 1.00x the text window",
+                ratios(running.program, running.text, &Measurement::paintedMs).median <= 1.00);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 5 && std::string_view(argv[1]) == "wine")
+        return timeUnderWine(std::atoi(argv[2]), argv[3], argv[4]);
     if (argc != 5)
-        fail("usage: startup ROUNDS PROGRAM FLOOR_PROGRAM TEXT_PROGRAM");
+        fail("usage: startup ROUNDS PROGRAM FLOOR_PROGRAM TEXT_PROGRAM\n"
+             "       startup wine ROUNDS PROGRAM TEXT_PROGRAM");
     const int rounds = std::atoi(argv[1]);
     const char *program = argv[2];
     const char *floorProgram = argv[3];
