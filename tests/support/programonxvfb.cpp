@@ -1,5 +1,6 @@
 #include "programonxvfb.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -91,12 +92,17 @@ void ProgramOnXvfb::startProgram(const QString &program, const QStringList &argu
     m_program.start(program, arguments);
     if (!m_program.waitForStarted(testTimeoutMs))
         return;
-    // --sync waits until the window is mapped.
-    m_window
-        = run(QStringLiteral("xdotool"),
-              {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-               QStringLiteral("--pid"), QString::number(m_program.processId())})
-              .section(QLatin1Char('\n'), 0, 0);
+    // --sync waits until the window is mapped. A window that goes away while
+    // xdotool looks at it (Wine makes and drops a few as it starts) ends the
+    // search with an X error: then it searches again.
+    QDeadlineTimer deadline(testTimeoutMs);
+    while (m_window.isEmpty() && m_program.state() == QProcess::Running && !deadline.hasExpired()) {
+        m_window = run(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--sync"),
+                        QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                        QString::number(m_program.processId())})
+                       .section(QLatin1Char('\n'), 0, 0);
+    }
     if (m_window.isEmpty())
         qWarning("No window was mapped: %s", qPrintable(whatWasThere()));
 }

@@ -173,9 +173,7 @@ void tst_Installer::installRunUninstall()
     QCOMPARE(target.toLower(), (windowsFolder + QStringLiteral("\\colour-explorer.exe")).toLower());
     m_prefix->endProcesses();
     {
-        ProgramOnXvfb session(QStringLiteral("env"), {}, {}, {},
-                              {QStringLiteral("-u"), QStringLiteral("QT_QPA_PLATFORM"),
-                               QStringLiteral("wine"), target});
+        ProgramOnXvfb session(QStringLiteral("wine"), {}, {}, {}, {target});
         QVERIFY(session.isShown());
         QCOMPARE(session.geometry().size(), clientSize);
     }

@@ -44,16 +44,13 @@ constexpr int paintTimeoutMs = 20000;
 
 const WindowManager openbox = {{QStringLiteral("openbox"), QStringLiteral("--sm-disable")}};
 
-// The program under Wine. Wine hands the environment on to the Windows
-// program, whose Qt must choose its own windows platform, not the X one that
-// the harness names.
+// The program under Wine. Wine hands the Windows program no QT_ variable
+// of the test's (QT_QPA_PLATFORM names the X platform for Linux programs).
 std::unique_ptr<ProgramOnXvfb> startProgram(const QString &program,
                                             const WindowManager &windowManager = {})
 {
-    return std::make_unique<ProgramOnXvfb>(QStringLiteral("env"), QString(), windowManager, QSize(),
-                                           QStringList {QStringLiteral("-u"),
-                                                        QStringLiteral("QT_QPA_PLATFORM"),
-                                                        QStringLiteral("wine"), program});
+    return std::make_unique<ProgramOnXvfb>(QStringLiteral("wine"), QString(), windowManager,
+                                           QSize(), QStringList {program});
 }
 
 // How far the frame's centre lies from the work area's, in whole pixels.
@@ -201,15 +198,25 @@ void tst_WineWindow::underAWindowManager()
     };
     QTRY_VERIFY_WITH_TIMEOUT(centred(), testTimeoutMs);
 
-    // What the window manager lets the user do follows from the buttons the
-    // window asks for: close only, and no resizing.
+    // The window manager may move and close the window, never resize it, and
+    // draws the title-bar buttons the window asks for: close alone. (Wine
+    // lets any window be minimized, as Windows' task bar does.)
     QTRY_VERIFY_WITH_TIMEOUT(
         session->allowedActions().contains(QLatin1String("_NET_WM_ACTION_CLOSE")), testTimeoutMs);
     const QStringList actions = session->allowedActions();
+    QVERIFY2(actions.contains(QLatin1String("_NET_WM_ACTION_MOVE")),
+             qPrintable(actions.join(u' ')));
     for (const char *action :
-         {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_MINIMIZE",
-          "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"})
+         {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         QVERIFY2(!actions.contains(QLatin1String(action)), qPrintable(actions.join(u' ')));
+    // Flags, functions, decorations, input mode, status; see Motif's MwmUtil.h.
+    const QList<quint32> motif = cardinals(*session, "_MOTIF_WM_HINTS");
+    QCOMPARE(motif.size(), 5);
+    enum : quint32 { FlagDecorations = 2 };
+    enum : quint32 { DecorAll = 1, DecorTitle = 8, DecorMinimize = 32, DecorMaximize = 64 };
+    QVERIFY(motif[0] & FlagDecorations);
+    QCOMPARE(motif[2] & (DecorAll | DecorTitle | DecorMinimize | DecorMaximize),
+             quint32(DecorTitle));
 
     const QString name = session->run(QStringLiteral("xprop"),
                                       {QStringLiteral("-id"), session->window(),

@@ -93,7 +93,11 @@ QString WinePrefix::expand(const QString &windowsPath) const
         QStringLiteral("wine"),
         {QStringLiteral("cmd"), QStringLiteral("/c"), QStringLiteral("echo"), windowsPath});
     process.waitForFinished(wineTimeoutMs);
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    // cmd quotes what it echoes when it holds a space.
+    QString expanded = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    if (expanded.size() > 1 && expanded.startsWith(u'"') && expanded.endsWith(u'"'))
+        expanded = expanded.mid(1, expanded.size() - 2);
+    return expanded;
 }
 
 QString WinePrefix::unixPath(const QString &windowsPath) const
