@@ -116,15 +116,12 @@ void tst_Wayland::gnomeSessionGoesThroughX()
     const std::unique_ptr<CompositorSession> weston = startWeston();
     QVERIFY2(weston->isRunning(), qPrintable(weston->why()));
     ChildProcess xvfb;
-    xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QString number = xvfb.startForFirstLine(
-        {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
-         QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY(!number.isEmpty());
+    const QString display = startXServer(xvfb);
+    QVERIFY(!display.isEmpty());
 
     QProcessEnvironment environment = weston->environment();
     environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("DISPLAY"), u':' + number);
+    environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
     ChildProcess program;

@@ -24,24 +24,6 @@ private slots:
     void startsNoThreadOfItsOwn();
 };
 
-namespace {
-
-// The values of a window property in xprop's 32-bit cardinal form.
-QList<quint32> cardinals(const ProgramOnXvfb &session, const char *property)
-{
-    const QString text
-        = session.run(QStringLiteral("xprop"),
-                      {QStringLiteral("-id"), session.window(), QStringLiteral("-notype"),
-                       QStringLiteral("-f"), QLatin1String(property), QStringLiteral("32c"),
-                       QStringLiteral("=$0+"), QLatin1String(property)});
-    QList<quint32> values;
-    for (const QString &value : text.section(QLatin1Char('='), 1).split(QLatin1Char(',')))
-        values << value.trimmed().toUInt(nullptr, 0);
-    return values;
-}
-
-} // namespace
-
 void tst_Window::clientAreaIsCentred()
 {
     ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER));
@@ -75,7 +57,7 @@ void tst_Window::motifHintsOfferNoMaximiseOrMinimise()
     QVERIFY(session.isShown());
 
     // Flags, functions, decorations, input mode, status; see Motif's MwmUtil.h.
-    const QList<quint32> hints = cardinals(session, "_MOTIF_WM_HINTS");
+    const QList<quint32> hints = session.cardinals("_MOTIF_WM_HINTS");
     QCOMPARE(hints.size(), 5);
     enum : quint32 { FlagFunctions = 1, FlagDecorations = 2 };
     enum : quint32 {
@@ -122,7 +104,7 @@ void tst_Window::icon()
 
     // One image, 32 x 32, of 256 colours at most, each pixel either opaque
     // or transparent.
-    const QList<quint32> icon = cardinals(session, "_NET_WM_ICON");
+    const QList<quint32> icon = session.cardinals("_NET_WM_ICON");
     QCOMPARE(icon.size(), 2 + 32 * 32);
     QCOMPARE(icon[0], 32u);
     QCOMPARE(icon[1], 32u);

@@ -54,3 +54,12 @@ QString startSessionBus(ChildProcess &bus)
     return bus.startForFirstLine({QStringLiteral("dbus-daemon"), QStringLiteral("--session"),
                                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
 }
+
+QString startXServer(ChildProcess &server)
+{
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString number = server.startForFirstLine(
+        {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
+         QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    return number.isEmpty() ? number : u':' + number;
+}

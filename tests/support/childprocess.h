@@ -40,3 +40,7 @@ public:
 // Starts a D-Bus session bus of the test's own in the given process and
 // returns its address, or an empty text when it has not started.
 QString startSessionBus(ChildProcess &bus);
+// Starts an X server of the test's own (Xvfb, on the first free display) in
+// the given process and returns its display (":N"), or an empty text when
+// it has not started.
+QString startXServer(ChildProcess &server);

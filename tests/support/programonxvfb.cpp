@@ -163,6 +163,18 @@ bool ProgramOnXvfb::xdotool(QStringList commands) const
     return output(QStringLiteral("xdotool"), commands).has_value();
 }
 
+QList<quint32> ProgramOnXvfb::cardinals(const char *property) const
+{
+    const QString text = run(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), m_window, QStringLiteral("-notype"),
+                              QStringLiteral("-f"), QLatin1String(property), QStringLiteral("32c"),
+                              QStringLiteral("=$0+"), QLatin1String(property)});
+    QList<quint32> values;
+    for (const QString &value : text.section(QLatin1Char('='), 1).split(QLatin1Char(',')))
+        values << value.trimmed().toUInt(nullptr, 0);
+    return values;
+}
+
 QRect ProgramOnXvfb::geometry() const
 {
     const QString report = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_window});

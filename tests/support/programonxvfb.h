@@ -65,6 +65,9 @@ public:
     QString run(const QString &tool, const QStringList &arguments) const;
     // xdotool with the given command chain; "%w" stands for the window.
     bool xdotool(QStringList commands) const;
+    // The values of one of the window's 32-bit properties, as xprop reads
+    // them (whatever their number).
+    QList<quint32> cardinals(const char *property) const;
     // Where the window's client area lies on the screen, as xwininfo says.
     QRect geometry() const;
     QSize screenSize() const;

@@ -95,11 +95,9 @@ void tst_Installer::initTestCase()
     const QString folder = QStringLiteral(WORK_FOLDER);
     m_prefix = std::make_unique<WinePrefix>(folder + QStringLiteral("/prefix"));
     QVERIFY(m_prefix->isReady());
-    QVERIFY(unpack(QStringLiteral(WINDOWS_ZIP), folder + QStringLiteral("/zip")));
-    const QDir zip(folder + QStringLiteral("/zip"));
-    const QStringList tops = zip.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(tops.size(), 1);
-    m_zipFiles = filesUnder(zip.filePath(tops.first()));
+    const QString program = unpack(QStringLiteral(WINDOWS_ZIP), folder + QStringLiteral("/zip"));
+    QVERIFY(!program.isEmpty());
+    m_zipFiles = filesUnder(program);
     QVERIFY(m_zipFiles.contains(QLatin1String("colour-explorer.exe")));
 }
 
@@ -133,12 +131,8 @@ void tst_Installer::installRunUninstall()
     QFETCH(QString, startMenu);
 
     ChildProcess xvfb;
-    xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QString number = xvfb.startForFirstLine(
-        {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
-         QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY(!number.isEmpty());
-    const QString display = u':' + number;
+    const QString display = startXServer(xvfb);
+    QVERIFY(!display.isEmpty());
 
     const QStringList before = driveC(*m_prefix);
     QCOMPARE(m_prefix->run({QStringLiteral(WINDOWS_SETUP), QStringLiteral("/S"), mode}, display),

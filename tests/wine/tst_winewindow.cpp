@@ -2,7 +2,6 @@
 #include "programonxvfb.h"
 #include "wineprefix.h"
 
-#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -59,20 +58,6 @@ QPoint offCentre(const QRect &frame, const QRect &area)
     return QPoint(frame.x() * 2 + frame.width() - area.x() * 2 - area.width(),
                   frame.y() * 2 + frame.height() - area.y() * 2 - area.height())
         / 2;
-}
-
-// The values of a window property in xprop's 32-bit cardinal form.
-QList<quint32> cardinals(const ProgramOnXvfb &session, const char *property)
-{
-    const QString text
-        = session.run(QStringLiteral("xprop"),
-                      {QStringLiteral("-id"), session.window(), QStringLiteral("-notype"),
-                       QStringLiteral("-f"), QLatin1String(property), QStringLiteral("32c"),
-                       QStringLiteral("=$0+"), QLatin1String(property)});
-    QList<quint32> values;
-    for (const QString &value : text.section(QLatin1Char('='), 1).split(QLatin1Char(',')))
-        values << value.trimmed().toUInt(nullptr, 0);
-    return values;
 }
 
 // The sizes of the images in a _NET_WM_ICON: width and height, then the
@@ -145,13 +130,9 @@ void tst_WineWindow::initTestCase()
     const QString folder = QStringLiteral(WORK_FOLDER);
     m_prefix = std::make_unique<WinePrefix>(folder + QStringLiteral("/prefix"));
     QVERIFY(m_prefix->isReady());
-    QVERIFY(unpack(QStringLiteral(WINDOWS_ZIP), folder + QStringLiteral("/zip")));
-    const QStringList programs
-        = QDir(folder + QStringLiteral("/zip"))
-              .entryList({QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(programs.size(), 1);
-    m_program = folder + QStringLiteral("/zip/") + programs.first()
-        + QStringLiteral("/colour-explorer.exe");
+    const QString program = unpack(QStringLiteral(WINDOWS_ZIP), folder + QStringLiteral("/zip"));
+    QVERIFY(!program.isEmpty());
+    m_program = program + QStringLiteral("/colour-explorer.exe");
     QVERIFY(QFile::exists(m_program));
 }
 
@@ -210,7 +191,7 @@ void tst_WineWindow::underAWindowManager()
          {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         QVERIFY2(!actions.contains(QLatin1String(action)), qPrintable(actions.join(u' ')));
     // Flags, functions, decorations, input mode, status; see Motif's MwmUtil.h.
-    const QList<quint32> motif = cardinals(*session, "_MOTIF_WM_HINTS");
+    const QList<quint32> motif = session->cardinals("_MOTIF_WM_HINTS");
     QCOMPARE(motif.size(), 5);
     enum : quint32 { FlagDecorations = 2 };
     enum : quint32 { DecorAll = 1, DecorTitle = 8, DecorMinimize = 32, DecorMaximize = 64 };
@@ -225,7 +206,7 @@ void tst_WineWindow::underAWindowManager()
              QStringLiteral("_NET_WM_NAME = \"%1\"").arg(QLatin1String(windowTitle)));
     // The .ico's images, as Windows shows them in the title bar and the task
     // bar.
-    const QList<QSize> icons = iconSizes(cardinals(*session, "_NET_WM_ICON"));
+    const QList<QSize> icons = iconSizes(session->cardinals("_NET_WM_ICON"));
     QVERIFY2(icons.contains(QSize(32, 32)) && icons.contains(QSize(16, 16)),
              qPrintable(QString::number(icons.size())));
 }

@@ -131,7 +131,7 @@ void WinePrefix::endProcesses() const
     runToEnd(QStringLiteral("wineserver"), {QStringLiteral("--wait")}, environment, testTimeoutMs);
 }
 
-bool unpack(const QString &zip, const QString &folder)
+QString unpack(const QString &zip, const QString &folder)
 {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
@@ -139,6 +139,9 @@ bool unpack(const QString &zip, const QString &folder)
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral("cmake"),
                   {QStringLiteral("-E"), QStringLiteral("tar"), QStringLiteral("xf"), zip});
-    return process.waitForFinished(testTimeoutMs) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    if (!process.waitForFinished(testTimeoutMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return {};
+    const QStringList tops = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return tops.size() == 1 ? folder + u'/' + tops.first() : QString();
 }

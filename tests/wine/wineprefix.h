@@ -44,5 +44,6 @@ private:
     bool m_ready = false;
 };
 
-// Unpacks the zip into the folder given; returns whether it could.
-bool unpack(const QString &zip, const QString &folder);
+// Unpacks the program's zip into the folder given, and returns the folder
+// that the zip holds the program in; an empty text when it could not.
+QString unpack(const QString &zip, const QString &folder);
