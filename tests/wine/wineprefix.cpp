@@ -45,7 +45,9 @@ bool runToEnd(const QString &program, const QStringList &arguments,
 
 WinePrefix::WinePrefix(const QString &folder) : m_folder(folder)
 {
+    // Wine makes the prefix's own folder, but not the folders above it.
     QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
     // Nothing here needs Mono or Gecko, which Wine would offer to install,
     // nor Wine's debugging messages.
     qputenv("WINEPREFIX", folder.toLocal8Bit());
