@@ -1,5 +1,4 @@
 #include "expectedwindow.h"
-#include "programonxvfb.h"
 #include "wineprefix.h"
 
 #include <QDir>
@@ -38,18 +37,6 @@ namespace {
 constexpr int paintTimeoutMs = 20000;
 
 const WindowManager openbox = {{QStringLiteral("openbox"), QStringLiteral("--sm-disable")}};
-
-// The program under Wine. Wine hands the environment on to the Windows
-// program, whose Qt must choose its own windows platform, not the X one that
-// the harness names.
-std::unique_ptr<ProgramOnXvfb> startProgram(const QString &program,
-                                            const WindowManager &windowManager = {})
-{
-    return std::make_unique<ProgramOnXvfb>(QStringLiteral("env"), QString(), windowManager, QSize(),
-                                           QStringList {QStringLiteral("-u"),
-                                                        QStringLiteral("QT_QPA_PLATFORM"),
-                                                        QStringLiteral("wine"), program});
-}
 
 // How far the frame's centre lies from the work area's, in whole pixels.
 QPoint offCentre(const QRect &frame, const QRect &area)
@@ -162,7 +149,7 @@ void tst_WineWindow::cleanup()
 
 void tst_WineWindow::underAWindowManager()
 {
-    const auto session = startProgram(m_program, openbox);
+    const auto session = startUnderWine(m_program, openbox);
     QVERIFY(session->isShown());
 
     QTRY_VERIFY_WITH_TIMEOUT(!session->frameExtents().isNull(), testTimeoutMs);
@@ -217,7 +204,7 @@ void tst_WineWindow::pixels()
     m_prefix->endProcesses();
     const qreal scale = dpi / 96.0;
 
-    const auto session = startProgram(m_program);
+    const auto session = startUnderWine(m_program);
     QVERIFY(session->isShown());
     QCOMPARE(session->geometry().size(), clientSize * scale);
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session->grab(), scale),
@@ -292,7 +279,7 @@ void tst_WineWindow::clicksAndKeys()
     QFETCH(QStringList, keys);
     QFETCH(int, value);
 
-    const auto session = startProgram(m_program);
+    const auto session = startUnderWine(m_program);
     QVERIFY(session->isShown());
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session->grab()), expectedSwatches(startUpValues),
                               paintTimeoutMs);
@@ -313,7 +300,7 @@ void tst_WineWindow::clicksAndKeys()
 
 void tst_WineWindow::closeEndsTheProgram()
 {
-    const auto session = startProgram(m_program);
+    const auto session = startUnderWine(m_program);
     QVERIFY(session->isShown());
 
     QSignalSpy finished(&session->program(), &QProcess::finished);

@@ -122,6 +122,17 @@ void WinePrefix::endProcesses() const
     runToEnd(QStringLiteral("wineserver"), {QStringLiteral("--wait")}, environment, testTimeoutMs);
 }
 
+// Wine hands the environment on to the Windows program, whose Qt must choose
+// its own windows platform, not the X one that the harness names.
+std::unique_ptr<ProgramOnXvfb> startUnderWine(const QString &program,
+                                              const WindowManager &windowManager)
+{
+    return std::make_unique<ProgramOnXvfb>(QStringLiteral("env"), QString(), windowManager, QSize(),
+                                           QStringList {QStringLiteral("-u"),
+                                                        QStringLiteral("QT_QPA_PLATFORM"),
+                                                        QStringLiteral("wine"), program});
+}
+
 bool unpack(const QString &zip, const QString &folder)
 {
     QDir(folder).removeRecursively();
