@@ -141,10 +141,20 @@ void tst_WineWindow::initTestCase()
 }
 
 // Every Wine process of the case ends with it, the program, Wine's desktop
-// process and its services alike.
+// process and its services alike. The cases after pixels() see the window at
+// 100 %, as it was before.
 void tst_WineWindow::cleanup()
 {
     m_prefix->endProcesses();
+    if (QTest::currentTestFunction() == QLatin1String("pixels")) {
+        QCOMPARE(m_prefix->run({QStringLiteral("reg"), QStringLiteral("add"),
+                                QStringLiteral("HKCU\\Control Panel\\Desktop"),
+                                QStringLiteral("/v"), QStringLiteral("LogPixels"),
+                                QStringLiteral("/t"), QStringLiteral("REG_DWORD"),
+                                QStringLiteral("/d"), QStringLiteral("96"), QStringLiteral("/f")}),
+                 0);
+        m_prefix->endProcesses();
+    }
 }
 
 void tst_WineWindow::underAWindowManager()
