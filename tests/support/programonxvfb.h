@@ -58,6 +58,8 @@ public:
     // Whether the window has been mapped; every other call needs it.
     bool isShown() const { return !m_window.isEmpty(); }
     QString window() const { return m_window; }
+    // The X display, as DISPLAY names it.
+    QString display() const { return m_display; }
     QProcess &program() { return m_program; }
 
     // Runs an X tool on this display and returns its standard output, or

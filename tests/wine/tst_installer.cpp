@@ -1,6 +1,5 @@
 #include "childprocess.h"
 #include "expectedwindow.h"
-#include "programonxvfb.h"
 #include "wineprefix.h"
 
 #include <QDir>
@@ -167,9 +166,9 @@ void tst_Installer::installRunUninstall()
     QCOMPARE(target.toLower(), (windowsFolder + QStringLiteral("\\colour-explorer.exe")).toLower());
     m_prefix->endProcesses();
     {
-        ProgramOnXvfb session(QStringLiteral("wine"), {}, {}, {}, {target});
-        QVERIFY(session.isShown());
-        QCOMPARE(session.geometry().size(), clientSize);
+        const auto session = startUnderWine(target);
+        QVERIFY(session->isShown());
+        QCOMPARE(session->geometry().size(), clientSize);
     }
     m_prefix->endProcesses();
 

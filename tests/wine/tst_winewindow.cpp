@@ -1,5 +1,4 @@
 #include "expectedwindow.h"
-#include "programonxvfb.h"
 #include "wineprefix.h"
 
 #include <QSignalSpy>
@@ -42,15 +41,6 @@ namespace {
 constexpr int paintTimeoutMs = 20000;
 
 const WindowManager openbox = {{QStringLiteral("openbox"), QStringLiteral("--sm-disable")}};
-
-// The program under Wine. Wine hands the Windows program no QT_ variable
-// of the test's (QT_QPA_PLATFORM names the X platform for Linux programs).
-std::unique_ptr<ProgramOnXvfb> startProgram(const QString &program,
-                                            const WindowManager &windowManager = {})
-{
-    return std::make_unique<ProgramOnXvfb>(QStringLiteral("wine"), QString(), windowManager,
-                                           QSize(), QStringList {program});
-}
 
 // How far the frame's centre lies from the work area's, in whole pixels.
 QPoint offCentre(const QRect &frame, const QRect &area)
@@ -163,7 +153,7 @@ void tst_WineWindow::cleanup()
 
 void tst_WineWindow::underAWindowManager()
 {
-    const auto session = startProgram(m_program, openbox);
+    const auto session = startUnderWine(m_program, openbox);
     QVERIFY(session->isShown());
 
     QTRY_VERIFY_WITH_TIMEOUT(!session->frameExtents().isNull(), testTimeoutMs);
@@ -230,7 +220,7 @@ void tst_WineWindow::pixels()
     QVERIFY(setDotsPerInch(dpi));
     const qreal scale = dpi / 96.0;
 
-    const auto session = startProgram(m_program);
+    const auto session = startUnderWine(m_program);
     QVERIFY(session->isShown());
     QCOMPARE(session->geometry().size(), clientSize * scale);
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session->grab(), scale),
@@ -305,7 +295,7 @@ void tst_WineWindow::clicksAndKeys()
     QFETCH(QStringList, keys);
     QFETCH(int, value);
 
-    const auto session = startProgram(m_program);
+    const auto session = startUnderWine(m_program);
     QVERIFY(session->isShown());
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session->grab()), expectedSwatches(startUpValues),
                               paintTimeoutMs);
@@ -326,7 +316,7 @@ void tst_WineWindow::clicksAndKeys()
 
 void tst_WineWindow::closeEndsTheProgram()
 {
-    const auto session = startProgram(m_program);
+    const auto session = startUnderWine(m_program);
     QVERIFY(session->isShown());
 
     QSignalSpy finished(&session->program(), &QProcess::finished);

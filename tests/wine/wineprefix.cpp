@@ -45,6 +45,7 @@ bool runToEnd(const QString &program, const QStringList &arguments,
 
 WinePrefix::WinePrefix(const QString &folder) : m_folder(folder)
 {
+    // Wine makes the prefix's own folder, but not the folders above it.
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     // Nothing here needs Mono or Gecko, which Wine would offer to install,
@@ -129,6 +130,15 @@ void WinePrefix::endProcesses() const
     const QProcessEnvironment environment = wineEnvironment({});
     runToEnd(QStringLiteral("wineserver"), {QStringLiteral("--kill")}, environment, testTimeoutMs);
     runToEnd(QStringLiteral("wineserver"), {QStringLiteral("--wait")}, environment, testTimeoutMs);
+}
+
+// Wine hands the Windows program no QT_ variable of the test's (QT_QPA_PLATFORM
+// names the X platform for Linux programs).
+std::unique_ptr<ProgramOnXvfb> startUnderWine(const QString &program,
+                                              const WindowManager &windowManager)
+{
+    return std::make_unique<ProgramOnXvfb>(QStringLiteral("wine"), QString(), windowManager,
+                                           QSize(), QStringList {program});
 }
 
 QString unpack(const QString &zip, const QString &folder)

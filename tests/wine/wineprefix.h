@@ -1,8 +1,12 @@
 #pragma once
 
+#include "programonxvfb.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // A Wine prefix of the test's own (a Windows installation in a folder:
 // its C: drive and its registry), made anew in the given folder. The test
@@ -43,6 +47,11 @@ private:
     QString m_folder;
     bool m_ready = false;
 };
+
+// A program built for Windows under Wine, on an Xvfb of its own (with the
+// window manager given, if any), in the prefix that the environment names.
+std::unique_ptr<ProgramOnXvfb> startUnderWine(const QString &program,
+                                              const WindowManager &windowManager = {});
 
 // Unpacks the program's zip into the folder given, and returns the folder
 // that the zip holds the program in; an empty text when it could not.
