@@ -39,12 +39,8 @@ widget_tests() {
     coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null; }
     xvfb=$XVFB_PID
     read -r -t 30 display <&"${XVFB[0]}"
-    # One Wine session for them all: started afresh for each test, Wine's
-    # services would cost each a second or more.
-    local -x WINEPREFIX=$PWD/$build/wine
-    wineserver --persistent
     DISPLAY=":$display" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
-    wineserver --kill 2>/dev/null || true
+    WINEPREFIX=$PWD/$build/wine wineserver --kill 2>/dev/null || true
     kill "$xvfb"
     wait "$xvfb" 2>/dev/null || true
     return "$status"

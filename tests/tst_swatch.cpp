@@ -56,9 +56,16 @@ void tst_Swatch::repaint()
     swatch.resize(130, 130);
     swatch.show();
     QVERIFY(QTest::qWaitForWindowExposed(&swatch));
-    QCoreApplication::processEvents();
+    // A platform may paint a new window again as it settles (Windows does
+    // as it activates it): the recording starts at a quiet moment.
     PaintRecorder recorder;
     swatch.installEventFilter(&recorder);
+    const auto quiet = [&recorder] {
+        recorder.painted = QRegion();
+        QTest::qWait(200);
+        return recorder.painted.isEmpty();
+    };
+    QTRY_VERIFY(quiet());
 
     for (ColorRef color : writes)
         swatch.setBackColor(color);
