@@ -39,7 +39,7 @@ widget_tests() {
     coproc XVFB { exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null; }
     xvfb=$XVFB_PID
     read -r -t 30 display <&"${XVFB[0]}"
-    DISPLAY=":$display" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+    DISPLAY=":$display" ctest --test-dir "$build" --output-on-failure || status=$?
     WINEPREFIX=$PWD/$build/wine wineserver --kill 2>/dev/null || true
     kill "$xvfb"
     wait "$xvfb" 2>/dev/null || true
