@@ -18,8 +18,11 @@ need_packages "${windows_packages[@]}"
 start=$SECONDS
 qt=$(scripts/windows-qt.sh)
 build=build/windows
+# CMake reads the toolchain file when it first configures the build only.
+toolchain=()
+[[ -f $build/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
 # Qt's tools (moc, rcc, uic) are the Linux ones of the same version.
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+cmake -S . -B "$build" -G Ninja "${toolchain[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake "$@" >/dev/null
 nice -n 19 cmake --build "$build" --target windows_packages

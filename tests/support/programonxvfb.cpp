@@ -163,6 +163,17 @@ bool ProgramOnXvfb::xdotool(QStringList commands) const
     return output(QStringLiteral("xdotool"), commands).has_value();
 }
 
+bool ProgramOnXvfb::click(QPoint point, const QStringList &keys) const
+{
+    QStringList commands {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                          QStringLiteral("%w"),        QString::number(point.x()),
+                          QString::number(point.y()),  QStringLiteral("click"),
+                          QStringLiteral("1")};
+    if (!keys.isEmpty())
+        commands << QStringLiteral("key") << keys;
+    return xdotool(commands);
+}
+
 QList<quint32> ProgramOnXvfb::cardinals(const char *property) const
 {
     const QString text = run(QStringLiteral("xprop"),

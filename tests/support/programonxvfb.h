@@ -67,6 +67,9 @@ public:
     QString run(const QString &tool, const QStringList &arguments) const;
     // xdotool with the given command chain; "%w" stands for the window.
     bool xdotool(QStringList commands) const;
+    // A click of the first button on a point of the window, then the keys
+    // given, in xdotool's names.
+    bool click(QPoint point, const QStringList &keys = {}) const;
     // The values of one of the window's 32-bit properties, as xprop reads
     // them (whatever their number).
     QList<quint32> cardinals(const char *property) const;

@@ -272,16 +272,7 @@ void tst_UiAutomation::afterClicksAndKeys()
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session->grab()), expectedSwatches(startUpValues),
                               paintTimeoutMs);
     const QRect rect = bars[size_t(bar)].rect;
-    QStringList commands {QStringLiteral("mousemove"),
-                          QStringLiteral("--window"),
-                          QStringLiteral("%w"),
-                          QString::number(rect.left() + 4),
-                          QString::number(rect.center().y()),
-                          QStringLiteral("click"),
-                          QStringLiteral("1")};
-    if (!keys.isEmpty())
-        commands << QStringLiteral("key") << keys;
-    QVERIFY(session->xdotool(commands));
+    QVERIFY(session->click({rect.left() + 4, rect.center().y()}, keys));
 
     // The panel has refreshed its captions by the time it has painted its
     // swatches.

@@ -303,13 +303,7 @@ void tst_WineWindow::clicksAndKeys()
     const int x = part == QLatin1String("left arrow") ? rect.left() + 4
         : part == QLatin1String("right arrow")        ? rect.right() - 4
                                                       : rect.center().x();
-    QStringList commands {
-        QStringLiteral("mousemove"), QStringLiteral("--window"),         QStringLiteral("%w"),
-        QString::number(x),          QString::number(rect.center().y()), QStringLiteral("click"),
-        QStringLiteral("1")};
-    if (!keys.isEmpty())
-        commands << QStringLiteral("key") << keys;
-    QVERIFY(session->xdotool(commands));
+    QVERIFY(session->click({x, rect.center().y()}, keys));
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session->grab()),
                               expectedSwatches(startUpWith(bar, value)), paintTimeoutMs);
 }
