@@ -148,16 +148,20 @@ void tst_Gnome::titleBarHasCloseOnly()
                                "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_RESIZE"})
         QVERIFY2(!actions.contains(QLatin1String(action)), action);
 
-    // mutter honours where the program puts its window: centred.
-    const QMargins frame = program.frameExtents();
-    const QRect outer = program.geometry() + frame;
-    const QPoint offCentre = outer.center() - QRect(QPoint(), program.screenSize()).center();
-    QVERIFY2(offCentre.manhattanLength() <= 2,
-             qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
-                            .arg(outer.x())
-                            .arg(outer.y())
-                            .arg(outer.width())
-                            .arg(outer.height())));
+    // mutter honours where the program puts its window: centred, once the
+    // program has learnt the frame's size and moved the window to match it.
+    QString frameAt;
+    const auto centred = [&program, &frameAt] {
+        const QRect outer = program.geometry() + program.frameExtents();
+        frameAt = QStringLiteral("frame at %1,%2 %3x%4")
+                      .arg(outer.x())
+                      .arg(outer.y())
+                      .arg(outer.width())
+                      .arg(outer.height());
+        const QPoint offCentre = outer.center() - QRect(QPoint(), program.screenSize()).center();
+        return offCentre.manhattanLength() <= 2;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(centred(), qPrintable(frameAt), testTimeoutMs);
 }
 
 void tst_Gnome::sizeHolds_data()
