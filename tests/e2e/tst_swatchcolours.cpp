@@ -44,18 +44,9 @@ public:
 
     ScrollBar &bar() { return m_bar; }
 
-    // xdotool's commands that move the pointer to a point of the bar.
-    QStringList pointerTo(const QPoint &point) const
-    {
-        const QPoint inWindow = m_place.rect.topLeft() + point;
-        return {QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%w"),
-                QString::number(inWindow.x()), QString::number(inWindow.y())};
-    }
-
-    QStringList pointerTo(QStyle::SubControl part) const
-    {
-        return pointerTo(centreOf(m_bar, part));
-    }
+    // Where a point of the bar lies in the program's window.
+    QPoint inWindow(const QPoint &point) const { return m_place.rect.topLeft() + point; }
+    QPoint inWindow(QStyle::SubControl part) const { return inWindow(centreOf(m_bar, part)); }
 
 private:
     BarPlace m_place;
@@ -101,8 +92,7 @@ void tst_SwatchColours::clicks()
 
     TwinBar twin(bar);
     START_SESSION(session);
-    QVERIFY(
-        session.xdotool(twin.pointerTo(part) << QStringLiteral("click") << QStringLiteral("1")));
+    QVERIFY(session.click(twin.inWindow(part)));
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
                               expectedSwatches(startUpWith(bar, value)), paintTimeoutMs);
 }
@@ -132,9 +122,7 @@ void tst_SwatchColours::keys()
     TwinBar twin(bar);
     START_SESSION(session);
     // A click on the thumb gives the bar the focus and leaves its Value.
-    QVERIFY(session.xdotool(twin.pointerTo(QStyle::SC_ScrollBarSlider)
-                            << QStringLiteral("click") << QStringLiteral("1")
-                            << QStringLiteral("key") << keys));
+    QVERIFY(session.click(twin.inWindow(QStyle::SC_ScrollBarSlider), keys));
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
                               expectedSwatches(startUpWith(bar, value)), paintTimeoutMs);
 }
@@ -172,11 +160,12 @@ void tst_SwatchColours::drag()
     QVERIFY(released != held);
 
     START_SESSION(session);
-    QVERIFY(session.xdotool(twin.pointerTo(thumb) << QStringLiteral("mousedown")
-                                                  << QStringLiteral("1") << twin.pointerTo(first)));
+    QVERIFY(session.xdotool(ProgramOnXvfb::pointerTo(twin.inWindow(thumb))
+                            << QStringLiteral("mousedown") << QStringLiteral("1")
+                            << ProgramOnXvfb::pointerTo(twin.inWindow(first))));
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
                               expectedSwatches(startUpWith(bar, held)), paintTimeoutMs);
-    QVERIFY(session.xdotool(twin.pointerTo(second)
+    QVERIFY(session.xdotool(ProgramOnXvfb::pointerTo(twin.inWindow(second))
                             << QStringLiteral("mouseup") << QStringLiteral("1")));
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
                               expectedSwatches(startUpWith(bar, released)), paintTimeoutMs);

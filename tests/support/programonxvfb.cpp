@@ -163,12 +163,15 @@ bool ProgramOnXvfb::xdotool(QStringList commands) const
     return output(QStringLiteral("xdotool"), commands).has_value();
 }
 
+QStringList ProgramOnXvfb::pointerTo(QPoint point)
+{
+    return {QStringLiteral("mousemove"), QStringLiteral("--window"), QStringLiteral("%w"),
+            QString::number(point.x()), QString::number(point.y())};
+}
+
 bool ProgramOnXvfb::click(QPoint point, const QStringList &keys) const
 {
-    QStringList commands {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                          QStringLiteral("%w"),        QString::number(point.x()),
-                          QString::number(point.y()),  QStringLiteral("click"),
-                          QStringLiteral("1")};
+    QStringList commands = pointerTo(point) << QStringLiteral("click") << QStringLiteral("1");
     if (!keys.isEmpty())
         commands << QStringLiteral("key") << keys;
     return xdotool(commands);

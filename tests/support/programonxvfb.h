@@ -67,6 +67,8 @@ public:
     QString run(const QString &tool, const QStringList &arguments) const;
     // xdotool with the given command chain; "%w" stands for the window.
     bool xdotool(QStringList commands) const;
+    // xdotool's commands that move the pointer to a point of the window.
+    static QStringList pointerTo(QPoint point);
     // A click of the first button on a point of the window, then the keys
     // given, in xdotool's names.
     bool click(QPoint point, const QStringList &keys = {}) const;
