@@ -360,11 +360,19 @@ void tst_Kde::closeFromTheCompositorEndsCleanly()
     START_SESSION(session);
 
     QVERIFY(!session.window(QStringLiteral("window.closeWindow();")).isEmpty());
-    // What the program and KWin said, should the program not end as it must.
+    // What the program and KWin said, should the program not end as it must;
+    // while it runs, also where its threads are, and whether KWin still
+    // answers and has its window.
     QString said;
     const auto whatWasSaid = [&] {
         said += QString::fromLocal8Bit(session.program.readAllStandardError());
-        return (said + QStringLiteral("\nKWin: ") + session.compositor.log().right(3000))
+        QString running;
+        if (session.program.state() != QProcess::NotRunning) {
+            running = QStringLiteral("\nThe program's threads:\n") + session.program.threadStates()
+                + QStringLiteral("KWin now: ")
+                + QString::fromUtf8(QJsonDocument(session.window()).toJson(QJsonDocument::Compact));
+        }
+        return (said + running + QStringLiteral("\nKWin: ") + session.compositor.log().right(3000))
             .toLocal8Bit();
     };
     QTRY_VERIFY2_WITH_TIMEOUT(session.program.state() == QProcess::NotRunning,

@@ -1,6 +1,8 @@
 #include "childprocess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <sys/prctl.h>
@@ -35,6 +37,27 @@ bool ChildProcess::startUntil(const QStringList &command, const std::function<bo
     return waitForStarted(testTimeoutMs)
         && QTest::qWaitFor([&] { return ready() || state() == NotRunning; }, testTimeoutMs)
         && state() != NotRunning && ready();
+}
+
+QString ChildProcess::threadStates() const
+{
+    const QString task = QStringLiteral("/proc/%1/task").arg(processId());
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()).trimmed()
+                                              : QString();
+    };
+    QString states;
+    for (const QString &thread : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString dir = task + u'/' + thread;
+        // The state follows the name, which stands in parentheses.
+        const QString stat = read(dir + QStringLiteral("/stat"));
+        const QString state = stat.mid(stat.lastIndexOf(u')') + 2, 1);
+        states += QStringLiteral("%1 %2 %3 %4\n")
+                      .arg(thread, read(dir + QStringLiteral("/comm")), state,
+                           read(dir + QStringLiteral("/wchan")));
+    }
+    return states;
 }
 
 void ChildProcess::stop()

@@ -35,6 +35,11 @@ public:
     bool startUntil(const QStringList &command, const std::function<bool()> &ready);
     // Asks the process to end, and kills it if it has not within the timeout.
     void stop();
+    // What each of the process's threads is doing, as the kernel tells:
+    // its name, its state (R running, S sleeping, D waiting on a device,
+    // Z ended) and the kernel function it waits in, a line each. For a test
+    // to say where a process that should have ended or answered is stuck.
+    QString threadStates() const;
 };
 
 // Starts a D-Bus session bus of the test's own in the given process and
