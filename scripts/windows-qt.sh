@@ -33,7 +33,8 @@ options=(
 )
 compiler="mingw-w64 g++ $(x86_64-w64-mingw32-g++-posix -dumpfullversion)\
  ($(dpkg-query -W -f='${Package} ${Version} ' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev))"
-# Fixes to Debian's source that a build for Windows needs, each with its reason.
+# Changes to Debian's source for Windows, each with its reason: what the
+# build needs, and what the program's start-up gains.
 patches=("$PWD"/packaging/windows/qt-patches/*.patch)
 key=$(printf '%s\n' "qt6-base $version" "${options[@]}" "$compiler" \
     "$(sha256sum "$toolchain" "${patches[@]}" | cut -d ' ' -f 1)" | sha256sum | cut -c 1-16)
