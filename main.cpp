@@ -5,7 +5,13 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 int main(int argc, char *argv[])
 {
@@ -28,5 +34,17 @@ int main(int argc, char *argv[])
 
     Form1 form;
     form.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The window has closed and the program keeps nothing, so it ends here
+    // without taking Qt down. Qt's Wayland client can deadlock in that: the
+    // display's destructor waits for its frame-event thread, which waits in
+    // wl_display_read_events() for a read that the main thread prepared for
+    // the other event thread just as that one was told to quit. The process
+    // would then never end.
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // _Exit skips the leak check that the sanitizer build runs at exit.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
 }
