@@ -117,21 +117,10 @@ ProgramOnXvfb::~ProgramOnXvfb()
 // and which windows the server holds.
 QString ProgramOnXvfb::whatWasThere() const
 {
-    QString program;
-    if (m_program.state() == QProcess::NotRunning) {
-        program = QStringLiteral("the program ended with status %1").arg(m_program.exitCode());
-    } else {
-        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_program.processId());
-        QStringList waits;
-        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile wchan(tasks + u'/' + task + QStringLiteral("/wchan"));
-            if (wchan.open(QIODevice::ReadOnly))
-                waits << QString::fromLatin1(wchan.readAll());
-        }
-        program = QStringLiteral("the program runs, its threads waiting in %1")
-                      .arg(waits.join(QStringLiteral(", ")));
-    }
-    return program + QStringLiteral("; the windows on the screen:\n")
+    const QString program = m_program.state() == QProcess::NotRunning
+        ? QStringLiteral("the program ended with status %1\n").arg(m_program.exitCode())
+        : QStringLiteral("the program runs, its threads:\n") + m_program.threadStates();
+    return program + QStringLiteral("the windows on the screen:\n")
         + run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
 }
 
