@@ -78,11 +78,20 @@ QString startSessionBus(ChildProcess &bus)
                                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
 }
 
-QString startXServer(ChildProcess &server)
+QString startXServer(ChildProcess &server, QSize screenSize)
 {
+    // Read from nowhere during the test, its messages must not fill a pipe.
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QString number = server.startForFirstLine(
-        {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
-         QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    // The server takes the first free display and writes its number to
+    // standard output once it accepts clients. It must not reset when its
+    // last client leaves: a client still connecting then would be cut off.
+    QStringList command {QStringLiteral("Xvfb"),      QStringLiteral("-displayfd"),
+                         QStringLiteral("1"),         QStringLiteral("-noreset"),
+                         QStringLiteral("-nolisten"), QStringLiteral("tcp")};
+    if (!screenSize.isEmpty())
+        command << QStringLiteral("-screen") << QStringLiteral("0")
+                << QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height())
+                << QStringLiteral("-dpi") << QStringLiteral("96");
+    const QString number = server.startForFirstLine(command);
     return number.isEmpty() ? number : u':' + number;
 }

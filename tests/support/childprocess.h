@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -47,5 +48,6 @@ public:
 QString startSessionBus(ChildProcess &bus);
 // Starts an X server of the test's own (Xvfb, on the first free display) in
 // the given process and returns its display (":N"), or an empty text when
-// it has not started.
-QString startXServer(ChildProcess &server);
+// it has not started. Given a screen size, its one screen has that size at
+// 96 dpi; otherwise Xvfb's default screen.
+QString startXServer(ChildProcess &server, QSize screenSize = {});

@@ -34,22 +34,11 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &program, const QString &scaleFactor,
 {
     if (screenSize.isEmpty())
         screenSize = windowManager.command.isEmpty() ? QSize(2560, 1600) : QSize(1920, 1080);
-    // Read from nowhere during the test, its messages must not fill a pipe.
-    m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // The server takes the first free display and writes its number to
-    // standard output once it accepts clients. It must not reset when its
-    // last client leaves: a client still connecting then would be cut off.
-    const QString number = m_xvfb.startForFirstLine(
-        {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QStringLiteral("1"),
-         QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
-         QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height()),
-         QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-nolisten"),
-         QStringLiteral("tcp")});
-    if (number.isEmpty()) {
+    m_display = startXServer(m_xvfb, screenSize);
+    if (m_display.isEmpty()) {
         qWarning("Xvfb did not start");
         return;
     }
-    m_display = QLatin1Char(':') + number;
     m_connection = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
     if (xcb_connection_has_error(m_connection)) {
         qWarning("cannot connect to Xvfb on %s", qPrintable(m_display));
