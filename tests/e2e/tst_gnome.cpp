@@ -83,13 +83,13 @@ public:
         if (!QTest::qWaitFor([&] { return bus.interface()->isServiceRegistered(service).value(); },
                              testTimeoutMs))
             return;
-        const QDBusMessage session = call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
-                                          QStringLiteral("org.gnome.Mutter.RemoteDesktop"),
-                                          QStringLiteral("CreateSession"), {});
+        const QDBusMessage session = callMutter(
+            m_bus, service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+            QStringLiteral("org.gnome.Mutter.RemoteDesktop"), QStringLiteral("CreateSession"));
         if (session.type() != QDBusMessage::ReplyMessage || session.arguments().isEmpty())
             return;
         m_session = session.arguments().constFirst().value<QDBusObjectPath>().path();
-        if (call(m_session, sessionInterface, QStringLiteral("Start"), {}).type()
+        if (callMutter(m_bus, service, m_session, sessionInterface, QStringLiteral("Start")).type()
             != QDBusMessage::ReplyMessage)
             m_session.clear();
     }
@@ -99,24 +99,15 @@ public:
     bool press(uint keycode)
     {
         const QString notify = QStringLiteral("NotifyKeyboardKeycode");
-        return call(m_session, sessionInterface, notify, {keycode, true}).type()
+        return callMutter(m_bus, service, m_session, sessionInterface, notify, {keycode, true})
+                   .type()
             == QDBusMessage::ReplyMessage
-            && call(m_session, sessionInterface, notify, {keycode, false}).type()
+            && callMutter(m_bus, service, m_session, sessionInterface, notify, {keycode, false})
+                   .type()
             == QDBusMessage::ReplyMessage;
     }
 
 private:
-    QDBusMessage call(const QString &path, const QString &interface, const QString &method,
-                      const QVariantList &arguments) const
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-        message.setArguments(arguments);
-        const QDBusMessage reply = m_bus.call(message);
-        if (reply.type() == QDBusMessage::ErrorMessage)
-            qWarning("%s: %s", qPrintable(method), qPrintable(reply.errorMessage()));
-        return reply;
-    }
-
     const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
     const QString sessionInterface = QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session");
     QDBusConnection m_bus;

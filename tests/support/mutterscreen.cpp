@@ -122,6 +122,18 @@ const QString sessionInterface = QStringLiteral("org.gnome.Mutter.ScreenCast.Ses
 
 } // namespace
 
+QDBusMessage callMutter(const QDBusConnection &bus, const QString &service, const QString &path,
+                        const QString &interface, const QString &method,
+                        const QVariantList &arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = bus.call(message);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        qWarning("%s: %s", qPrintable(method), qPrintable(reply.errorMessage()));
+    return reply;
+}
+
 Q_DECLARE_METATYPE(MonitorMode)
 Q_DECLARE_METATYPE(LogicalMonitor)
 
@@ -133,12 +145,10 @@ double MutterScreen::setScale(double scale)
     qDBusRegisterMetaType<QList<LogicalMonitor>>();
     const QString displayConfig = QStringLiteral("org.gnome.Mutter.DisplayConfig");
     const QString path = QStringLiteral("/org/gnome/Mutter/DisplayConfig");
-    QDBusMessage state = m_bus.call(QDBusMessage::createMethodCall(
-        displayConfig, path, displayConfig, QStringLiteral("GetCurrentState")));
-    if (state.type() != QDBusMessage::ReplyMessage || state.arguments().size() != 4) {
-        qWarning("GetCurrentState: %s", qPrintable(state.errorMessage()));
+    const QDBusMessage state
+        = callMutter(m_bus, displayConfig, path, displayConfig, QStringLiteral("GetCurrentState"));
+    if (state.type() != QDBusMessage::ReplyMessage || state.arguments().size() != 4)
         return 0;
-    }
     const CurrentMonitor monitor = firstMonitor(state.arguments().at(1).value<QDBusArgument>());
     if (monitor.scales.isEmpty()) {
         qWarning("mutter reports no monitor with a current mode");
@@ -151,18 +161,15 @@ double MutterScreen::setScale(double scale)
             nearest = supported;
 
     constexpr uint temporary = 1;
-    QDBusMessage apply = QDBusMessage::createMethodCall(displayConfig, path, displayConfig,
-                                                        QStringLiteral("ApplyMonitorsConfig"));
     const LogicalMonitor logical {
         .scale = nearest,
         .monitors = {{.connector = monitor.connector, .mode = monitor.mode, .properties = {}}}};
-    apply.setArguments({state.arguments().at(0), temporary,
-                        QVariant::fromValue(QList<LogicalMonitor> {logical}), QVariantMap()});
-    const QDBusMessage reply = m_bus.call(apply);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        qWarning("ApplyMonitorsConfig: %s", qPrintable(reply.errorMessage()));
+    const QDBusMessage reply = callMutter(
+        m_bus, displayConfig, path, displayConfig, QStringLiteral("ApplyMonitorsConfig"),
+        {state.arguments().at(0), temporary, QVariant::fromValue(QList<LogicalMonitor> {logical}),
+         QVariantMap()});
+    if (reply.type() != QDBusMessage::ReplyMessage)
         return 0;
-    }
     return nearest;
 }
 
@@ -187,29 +194,31 @@ class ScreenCast
 public:
     ScreenCast(const QDBusConnection &bus, const QString &connector) : m_bus(bus)
     {
-        const QDBusMessage session = call(QStringLiteral("/org/gnome/Mutter/ScreenCast"),
-                                          QStringLiteral("org.gnome.Mutter.ScreenCast"),
-                                          QStringLiteral("CreateSession"), {QVariantMap()});
+        const QDBusMessage session
+            = callMutter(m_bus, service, QStringLiteral("/org/gnome/Mutter/ScreenCast"),
+                         QStringLiteral("org.gnome.Mutter.ScreenCast"),
+                         QStringLiteral("CreateSession"), {QVariantMap()});
         if (session.arguments().isEmpty())
             return;
         m_session = session.arguments().constFirst().value<QDBusObjectPath>().path();
         // The pointer stays out of the picture.
         const QVariantMap options {{QStringLiteral("cursor-mode"), 0u}};
-        const QDBusMessage stream = call(m_session, sessionInterface,
-                                         QStringLiteral("RecordMonitor"), {connector, options});
+        const QDBusMessage stream
+            = callMutter(m_bus, service, m_session, sessionInterface,
+                         QStringLiteral("RecordMonitor"), {connector, options});
         if (stream.arguments().isEmpty())
             return;
         // QtDBus delivers signals to slots named as text only.
         m_bus.connect(service, stream.arguments().constFirst().value<QDBusObjectPath>().path(),
                       QStringLiteral("org.gnome.Mutter.ScreenCast.Stream"),
                       QStringLiteral("PipeWireStreamAdded"), &m_node, SLOT(added(uint)));
-        call(m_session, sessionInterface, QStringLiteral("Start"), {});
+        callMutter(m_bus, service, m_session, sessionInterface, QStringLiteral("Start"));
     }
 
     ~ScreenCast()
     {
         if (!m_session.isEmpty())
-            call(m_session, sessionInterface, QStringLiteral("Stop"), {});
+            callMutter(m_bus, service, m_session, sessionInterface, QStringLiteral("Stop"));
     }
 
     ScreenCast(const ScreenCast &) = delete;
@@ -222,17 +231,6 @@ public:
     }
 
 private:
-    QDBusMessage call(const QString &path, const QString &interface, const QString &method,
-                      const QVariantList &arguments) const
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-        message.setArguments(arguments);
-        const QDBusMessage reply = m_bus.call(message);
-        if (reply.type() == QDBusMessage::ErrorMessage)
-            qWarning("%s: %s", qPrintable(method), qPrintable(reply.errorMessage()));
-        return reply;
-    }
-
     QDBusConnection m_bus;
     QString m_session;
     StreamNode m_node;

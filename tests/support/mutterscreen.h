@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QImage>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QVariantList>
 
 class CompositorSession;
 
@@ -29,6 +31,12 @@ private:
     QDBusConnection m_bus;
     QString m_connector;
 };
+
+// Calls a method of one of mutter's services on the bus and waits for the
+// answer. An error answer is also told as a warning that names the method.
+QDBusMessage callMutter(const QDBusConnection &bus, const QString &service, const QString &path,
+                        const QString &interface, const QString &method,
+                        const QVariantList &arguments = {});
 
 // What a program that a GNOME session starts on this mutter gets: the
 // session's environment with the X display that mutter's Xwayland offers and
