@@ -8,11 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-
-if [[ $(. /etc/os-release && echo "$VERSION_CODENAME") != trixie ]]; then
-    exec scripts/debian13.sh scripts/windows-bench.sh "$@"
-fi
-((EUID == 0)) || exec sudo "$0" "$@"
+source scripts/as-root-on-debian13.sh
 need_packages "${windows_packages[@]}" "${build_packages[@]}" "${display_packages[@]}" \
     "${bench_packages[@]}"
 
