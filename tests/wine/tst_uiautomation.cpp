@@ -34,7 +34,6 @@ private:
 
 namespace {
 
-constexpr int paintTimeoutMs = 20000;
 // Wine's UI Automation asks the program across processes for each child in
 // turn: a tenth of a second or more for each, and more on a busy machine.
 constexpr int clientTimeoutMs = 120000;
@@ -267,17 +266,11 @@ void tst_UiAutomation::afterClicksAndKeys()
     QFETCH(Changes, swatchChanges);
     QFETCH(Changes, captionChanges);
 
-    const auto session = startUnderWine(m_program);
-    QVERIFY(session->isShown());
-    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session->grab()), expectedSwatches(startUpValues),
-                              paintTimeoutMs);
-    const QRect rect = bars[size_t(bar)].rect;
-    QVERIFY(session->click({rect.left() + 4, rect.center().y()}, keys));
-
     // The panel has refreshed its captions by the time it has painted its
     // swatches.
-    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session->grab()),
-                              expectedSwatches(startUpWith(bar, value)), paintTimeoutMs);
+    const auto session
+        = startAndMoveBar(m_program, bar, bars[size_t(bar)].rect.left() + 4, keys, value);
+    QVERIFY(session);
     const Tree tree = uiaTree(*session);
     QCOMPARE(tree.names(controlType::text), replaced(captionsAfterStart, captionChanges));
     QCOMPARE(tree.bars(), replaced(barsAfterStart, barChanges));

@@ -38,8 +38,6 @@ private:
 
 namespace {
 
-constexpr int paintTimeoutMs = 20000;
-
 const WindowManager openbox = {{QStringLiteral("openbox"), QStringLiteral("--sm-disable")}};
 
 // How far the frame's centre lies from the work area's, in whole pixels.
@@ -295,17 +293,11 @@ void tst_WineWindow::clicksAndKeys()
     QFETCH(QStringList, keys);
     QFETCH(int, value);
 
-    const auto session = startUnderWine(m_program);
-    QVERIFY(session->isShown());
-    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session->grab()), expectedSwatches(startUpValues),
-                              paintTimeoutMs);
     const QRect rect = bars[size_t(bar)].rect;
     const int x = part == QLatin1String("left arrow") ? rect.left() + 4
         : part == QLatin1String("right arrow")        ? rect.right() - 4
                                                       : rect.center().x();
-    QVERIFY(session->click({x, rect.center().y()}, keys));
-    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session->grab()),
-                              expectedSwatches(startUpWith(bar, value)), paintTimeoutMs);
+    QVERIFY(startAndMoveBar(m_program, bar, x, keys, value));
 }
 
 void tst_WineWindow::closeEndsTheProgram()

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 namespace {
 
@@ -39,6 +40,24 @@ bool runToEnd(const QString &program, const QStringList &arguments,
     if (status)
         *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return process.exitStatus() == QProcess::NormalExit;
+}
+
+// Waits until the program's swatches show the bars' values given; false,
+// having said what they showed, when they have not in time.
+bool waitForSwatches(const ProgramOnXvfb &session, const BarValues &values)
+{
+    const QStringList expected = expectedSwatches(values);
+    QStringList shown;
+    if (QTest::qWaitFor(
+            [&] {
+                shown = shownSwatches(session.grab());
+                return shown == expected;
+            },
+            paintTimeoutMs))
+        return true;
+    qWarning("The swatches show\n  %s\nand not\n  %s", qPrintable(shown.join(u' ')),
+             qPrintable(expected.join(u' ')));
+    return false;
 }
 
 } // namespace
@@ -139,6 +158,25 @@ std::unique_ptr<ProgramOnXvfb> startUnderWine(const QString &program,
 {
     return std::make_unique<ProgramOnXvfb>(QStringLiteral("wine"), QString(), windowManager,
                                            QSize(), QStringList {program});
+}
+
+std::unique_ptr<ProgramOnXvfb> startAndMoveBar(const QString &program, int bar, int x,
+                                               const QStringList &keys, int value)
+{
+    auto session = startUnderWine(program);
+    if (!session->isShown()) {
+        qWarning("The program showed no window");
+        return {};
+    }
+    if (!waitForSwatches(*session, startUpValues))
+        return {};
+    if (!session->click({x, bars[size_t(bar)].rect.center().y()}, keys)) {
+        qWarning("The click or the keys did not reach the window");
+        return {};
+    }
+    if (!waitForSwatches(*session, startUpWith(bar, value)))
+        return {};
+    return session;
 }
 
 QString unpack(const QString &zip, const QString &folder)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "expectedwindow.h"
 #include "programonxvfb.h"
 
 #include <QProcessEnvironment>
@@ -52,6 +53,17 @@ private:
 // window manager given, if any), in the prefix that the environment names.
 std::unique_ptr<ProgramOnXvfb> startUnderWine(const QString &program,
                                               const WindowManager &windowManager = {});
+
+// How long the program under Wine may take to paint what a test expects.
+constexpr int paintTimeoutMs = 20000;
+
+// The program under Wine as a user first works it: started, its start-up
+// swatches painted, a click at x on the centre line of the bar given (an
+// index into `bars`) and the keys typed, and the swatches painted anew for
+// that bar at the value given. Null, having said where it stopped, when a
+// step did not happen.
+std::unique_ptr<ProgramOnXvfb> startAndMoveBar(const QString &program, int bar, int x,
+                                               const QStringList &keys, int value);
 
 // Unpacks the program's zip into the folder given, and returns the folder
 // that the zip holds the program in; an empty text when it could not.
