@@ -1,6 +1,7 @@
 #include "display.h"
 #include "form1.h"
 #include "gnomeplatform.h"
+#include "platformtheme.h"
 #include "qtmessages.h"
 
 #include <QApplication>
@@ -17,8 +18,9 @@ int main(int argc, char *argv[])
 {
     if (!displayIsSet())
         return 1;
-    // It changes the environment, so it runs before Qt starts.
+    // They change the environment, so they run before Qt starts.
     chooseGnomePlatform();
+    keepToQtsOwnTheme();
     // The program takes no command line: Qt sees the program's name only.
     int qtArgc = argc > 0 ? 1 : 0;
     std::optional<QApplication> app;

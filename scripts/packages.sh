@@ -59,9 +59,11 @@ gnome_packages=(xwayland)
 # settings daemon for X clients, the desktop portal with its GNOME backend)
 # and what the test needs to see mutter's screen cast (PipeWire, with
 # WirePlumber to link its streams, and GStreamer to take a frame out).
+# Qt's GTK platform theme, which Qt's GUI library recommends and so most GNOME
+# desktops have, is the one the program must keep out.
 gnome_session_packages=(gnome-settings-daemon xdg-desktop-portal xdg-desktop-portal-gnome
     pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
-    gstreamer1.0-plugins-good)
+    gstreamer1.0-plugins-good qt6-gtk-platformtheme)
 desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston mutter
     kwin-wayland libwayland-dev plasma-wayland-protocols "${wayland_packages[@]}"
     "${gnome_packages[@]}" "${gnome_session_packages[@]}")

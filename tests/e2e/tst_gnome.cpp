@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QFile>
 #include <QTest>
 
 #include <optional>
@@ -214,6 +215,12 @@ void tst_Gnome::compositorDeathEndsTheProgram()
     START_SESSION(session);
     ProgramOnXvfb &program = *session.program;
     QProcess &process = program.program();
+    // GTK, which Qt's GTK platform theme starts where it is installed, would
+    // end the program without a word when its own display connection breaks,
+    // as often as not before Qt has said its line.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY(!maps.readAll().contains("libgtk-3"));
 
     session.compositor.compositor().terminate();
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, testTimeoutMs);
