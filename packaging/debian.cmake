@@ -15,12 +15,27 @@ else()
     message(STATUS "dpkg not found: no Debian package, and no package note in the program")
 endif()
 
-set(theme_icon ${CMAKE_CURRENT_BINARY_DIR}/${application_id}.png)
-add_custom_command(OUTPUT ${theme_icon}
-    COMMAND xpmtopng ${window_icon} ${theme_icon}
-    DEPENDS xpmtopng ${window_icon}
-    COMMENT "Making the theme icon from the window's icon")
-add_custom_target(theme_icon ALL DEPENDS ${theme_icon})
+# The icon in the hicolor theme: drawn at each size that desktops and
+# software centres ask for (the 32 pixels are the window's own icon), and
+# scalable.
+set(theme_folder ${CMAKE_CURRENT_BINARY_DIR}/hicolor)
+set(theme_icons)
+foreach(size 16 22 24 32 48 64 128 256 512)
+    set(folder ${theme_folder}/${size}x${size}/apps)
+    add_custom_command(OUTPUT ${folder}/${application_id}.png
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND drawicon ${folder}/${application_id}.png ${size}
+        DEPENDS drawicon
+        COMMENT "Drawing the theme's icon at ${size} pixels")
+    list(APPEND theme_icons ${folder}/${application_id}.png)
+endforeach()
+add_custom_command(OUTPUT ${theme_folder}/scalable/apps/${application_id}.svg
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${theme_folder}/scalable/apps
+    COMMAND drawicon ${theme_folder}/scalable/apps/${application_id}.svg
+    DEPENDS drawicon
+    COMMENT "Drawing the theme's scalable icon")
+list(APPEND theme_icons ${theme_folder}/scalable/apps/${application_id}.svg)
+add_custom_target(theme_icons ALL DEPENDS ${theme_icons})
 
 configure_file(desktop-entry.desktop.in ${application_id}.desktop @ONLY)
 configure_file(metainfo.xml.in ${application_id}.metainfo.xml @ONLY)
@@ -47,7 +62,7 @@ set_target_properties(colour-explorer PROPERTIES INSTALL_RPATH "")
 install(TARGETS colour-explorer)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${application_id}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${theme_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(DIRECTORY ${theme_folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${application_id}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/colour-explorer.1.gz
