@@ -295,9 +295,10 @@ QString number(double value)
 }
 
 // The picture as a scalable SVG on a side of 32 units: a wedge of each hue
-// in steps of a degree, each a little wider than its step so that no seam
-// shows between neighbours, under white that fades out toward the edge,
-// and the ring over the wedges' outer ends.
+// in steps of a degree, under white that fades out toward the edge, and the
+// ring over the wedges' outer ends. The wedges overlap a little and are
+// drawn unsmoothed: smoothed, the many thin edges let what lies behind them
+// show through; the ring hides their jagged ends.
 QByteArray svg()
 {
     const double inner = wheel.outerRadius - wheel.ring, wedge = inner + wheel.ring / 2;
@@ -313,6 +314,7 @@ QByteArray svg()
                                   "stop-color=\"#fff\" stop-opacity=\"0\"/>"
                                   "</radialGradient></defs>\n")
                        .arg(number(inner));
+    text += QStringLiteral("<g shape-rendering=\"crispEdges\">\n");
     for (int degree = 0; degree < 360; ++degree) {
         const Colour colour = discColour((degree + 0.5) * std::numbers::pi / 180, 1);
         const QRgb rgb
@@ -322,7 +324,7 @@ QByteArray svg()
                     .arg(point(degree - 0.25), point(degree + 1.25),
                          QString::number(rgb & 0xffffff, 16).rightJustified(6, u'0'));
     }
-    text += QStringLiteral("<circle cx=\"16\" cy=\"16\" r=\"%1\" fill=\"url(#white)\"/>\n"
+    text += QStringLiteral("</g>\n<circle cx=\"16\" cy=\"16\" r=\"%1\" fill=\"url(#white)\"/>\n"
                            "<circle cx=\"16\" cy=\"16\" r=\"%2\" fill=\"none\" stroke=\"#%3\" "
                            "stroke-width=\"%4\"/>\n"
                            "</svg>\n")
