@@ -251,7 +251,8 @@ QByteArray png(const QImage &image)
 }
 
 // The sizes that Windows shows at 100 to 200 % (title bar, task bar, Start
-// menu, Explorer), the window's own 256-colour icon at 32, and 256 pixels
+// menu, Explorer), with the window's own 256-colour icon beside the 32
+// pixels that Windows prefers on a screen of more colours, and 256 pixels
 // as a PNG, which Windows reads from Vista on.
 QByteArray ico(const QList<QRgb> &palette)
 {
@@ -262,7 +263,7 @@ QByteArray ico(const QList<QRgb> &palette)
         int bits;
     };
     QList<Entry> entries;
-    for (const int side : {16, 20, 24})
+    for (const int side : {16, 20, 24, 32})
         entries << Entry {.side = side, .data = bitmap(drawn(side), {}), .bits = 32};
     entries << Entry {.side = windowIconSize, .data = bitmap(windowIcon(), palette), .bits = 8};
     for (const int side : {40, 48, 64})

@@ -125,6 +125,46 @@ Difference difference(const QImage &first, const QImage &second)
     return {.share = far / pixels, .mean = total / pixels};
 }
 
+// Each element of a metainfo file with text of its own, by its path inside
+// the component, with its attributes in brackets, sorted by name:
+// "requires/display_length[compare=ge,side=shortest]" = "524".
+QMultiHash<QString, QString> metainfoTexts(const QString &path)
+{
+    QFile file(path);
+    QMultiHash<QString, QString> texts;
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    QXmlStreamReader xml(&file);
+    QStringList elements;
+    QString text;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            QStringList attributes;
+            for (const QXmlStreamAttribute &attribute : xml.attributes())
+                attributes << attribute.name().toString() + u'=' + attribute.value().toString();
+            attributes.sort();
+            elements << xml.name().toString()
+                    + (attributes.isEmpty() ? QString() : u'[' + attributes.join(u',') + u']');
+            text.clear();
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            text += xml.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (!text.trimmed().isEmpty())
+                texts.insert(elements.mid(1).join(u'/'), text.trimmed());
+            text.clear();
+            elements.removeLast();
+            break;
+        default:
+            break;
+        }
+    }
+    return texts;
+}
+
 } // namespace
 
 // Installs the program into a scratch prefix and packages it as a .deb
@@ -149,6 +189,9 @@ private slots:
     void scalableIconIsThePicture();
     void catalogueHasTheProgram();
     void releaseInMetainfoAndChangelog();
+    void metainfoForSoftwareCentres_data();
+    void metainfoForSoftwareCentres();
+    void desktopEntrySaysOneWindow();
     void licenceInMetainfoAndCopyright();
     void homepageInMetainfoAndPackage();
     void debControl_data();
@@ -522,7 +565,8 @@ void tst_Package::catalogueHasTheProgram()
                   {QStringLiteral("-xzf"), data + QStringLiteral("icons-%1.tar.gz").arg(set),
                    QStringLiteral("-C"), folder});
         QVERIFY2(tar.exitCode == 0, qPrintable(tar.output));
-        QCOMPARE(filesUnder(folder), QStringList {iconName});
+        QVERIFY2(filesUnder(folder) == QStringList {iconName},
+                 qPrintable(set + QStringLiteral(": ") + filesUnder(folder).join(u' ')));
         const int side
             = set.section(u'x', 0, 0).toInt() * (set.endsWith(QLatin1String("@2")) ? 2 : 1);
         QCOMPARE(QImage(folder + u'/' + iconName).size(), QSize(side, side));
@@ -581,6 +625,67 @@ void tst_Package::releaseInMetainfoAndChangelog()
     }
     QVERIFY(!changes.isEmpty());
     QCOMPARE(notes, changes);
+}
+
+void tst_Package::metainfoForSoftwareCentres_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("value");
+
+    // AppStream 1.0 has the developer's name in <developer>, before that in
+    // <developer_name>.
+    QTest::newRow("developer") << R"((developer\[id=org\.example\]/name|developer_name))"
+                               << "Colour Explorer maintainers";
+    QTest::newRow("the window's picture at the project's address")
+        << R"(screenshots/screenshot\[type=default\]/image\[height=524,type=source,width=804\])"
+        << R"(https://colourexplorer\.example\.org/screenshot\.png)";
+    QTest::newRow("a display as high as the window")
+        << R"(requires/display_length\[compare=ge,side=shortest\])"
+        << "524";
+    QTest::newRow("a display as wide as the window")
+        << R"(requires/display_length\[compare=ge,side=longest\])"
+        << "804";
+    QTest::newRow("worked with a pointer") << "supports/control"
+                                           << "pointing";
+    QTest::newRow("worked with the keyboard") << "supports/control"
+                                              << "keyboard";
+    QTest::newRow("branding colour for a light scheme")
+        << R"(branding/color\[scheme_preference=light,type=primary\])"
+        << "#[0-9a-f]{6}";
+    QTest::newRow("branding colour for a dark scheme")
+        << R"(branding/color\[scheme_preference=dark,type=primary\])"
+        << "#[0-9a-f]{6}";
+}
+
+// What a software centre shows of the program besides its name, summary,
+// description and releases, and what it checks the machine for.
+void tst_Package::metainfoForSoftwareCentres()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, value);
+
+    const QMultiHash<QString, QString> texts = metainfoTexts(
+        prefix + QStringLiteral("/share/metainfo/%1.metainfo.xml").arg(applicationId));
+    const QRegularExpression pathPattern(QRegularExpression::anchoredPattern(path));
+    const QRegularExpression valuePattern(QRegularExpression::anchoredPattern(value));
+    QStringList found;
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        if (pathPattern.match(it.key()).hasMatch())
+            found << it.value();
+    }
+    QVERIFY2(std::any_of(found.cbegin(), found.cend(),
+                         [&](const QString &text) { return valuePattern.match(text).hasMatch(); }),
+             qPrintable(found.join(u'\n')));
+}
+
+// GNOME's dash and KDE's task manager offer no "New Window" for a program
+// whose one window is all there is.
+void tst_Package::desktopEntrySaysOneWindow()
+{
+    const QHash<QString, QString> entry = desktopEntry(
+        prefix + QStringLiteral("/share/applications/%1.desktop").arg(applicationId));
+
+    QCOMPARE(entry.value(QStringLiteral("SingleMainWindow")), QStringLiteral("true"));
 }
 
 void tst_Package::licenceInMetainfoAndCopyright()
