@@ -187,9 +187,12 @@ QString shortcutIcon(const QString &shortcut)
     if (!(flags & hasIcon) || at + 2 > bytes.size())
         return {};
     const QByteArray icon = bytes.mid(at + 2, word(at) * characterSize);
-    const QString location = characterSize == 2
+    QString location = characterSize == 2
         ? QString::fromUtf16(reinterpret_cast<const char16_t *>(icon.constData()), icon.size() / 2)
         : QString::fromLatin1(icon);
+    // Wine counts the string's terminating null too, which Windows leaves out.
+    while (location.endsWith(QChar(0)))
+        location.chop(1);
     return location + u',' + QString::number(index);
 }
 
