@@ -1,5 +1,6 @@
-# How programs built for Windows run here, under Wine: the icon converter
-# while the program is built, the widget tests and the start-up benchmark.
+# How programs built for Windows run here, under Wine: the tool that draws
+# the icons while the program is built, the widget tests and the start-up
+# benchmark.
 # Wine makes a prefix of its own in the build folder on its first start and
 # would offer to install Mono and Gecko, which nothing here needs. Its drive
 # Z: is this machine's root; the programs find Qt's and mingw-w64's libraries

@@ -15,13 +15,78 @@ else()
     message(STATUS "dpkg not found: no Debian package, and no package note in the program")
 endif()
 
-set(theme_icon ${CMAKE_CURRENT_BINARY_DIR}/${application_id}.png)
-add_custom_command(OUTPUT ${theme_icon}
-    COMMAND xpmtopng ${window_icon} ${theme_icon}
-    DEPENDS xpmtopng ${window_icon}
-    COMMENT "Making the theme icon from the window's icon")
-add_custom_target(theme_icon ALL DEPENDS ${theme_icon})
+# The icon in the hicolor theme: drawn at each size that desktops and
+# software centres ask for (the 32 pixels are the window's own icon), and
+# scalable. 256x256@2 holds 512 pixels, for a display at twice the usual
+# scale.
+set(theme_folder ${CMAKE_CURRENT_BINARY_DIR}/hicolor)
+set(theme_icons)
+foreach(size 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 256x256@2 512x512)
+    string(REGEX MATCH "^[0-9]+" pixels ${size})
+    if(size MATCHES "@2$")
+        math(EXPR pixels "${pixels} * 2")
+    endif()
+    set(icon ${theme_folder}/${size}/apps/${application_id}.png)
+    add_custom_command(OUTPUT ${icon}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${theme_folder}/${size}/apps
+        COMMAND drawicon ${icon} ${pixels}
+        DEPENDS drawicon
+        COMMENT "Drawing the theme's icon for ${size}")
+    list(APPEND theme_icons ${icon})
+endforeach()
+add_custom_command(OUTPUT ${theme_folder}/scalable/apps/${application_id}.svg
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${theme_folder}/scalable/apps
+    COMMAND drawicon ${theme_folder}/scalable/apps/${application_id}.svg
+    DEPENDS drawicon
+    COMMENT "Drawing the theme's scalable icon")
+list(APPEND theme_icons ${theme_folder}/scalable/apps/${application_id}.svg)
+add_custom_target(theme_icons ALL DEPENDS ${theme_icons})
 
+# Each release in the metainfo, newest first, as the changelog gives it: its
+# version, its day and its notes, one list item for each entry's "*".
+file(STRINGS changelog changelog_lines)
+set(releases "")
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+foreach(line IN LISTS changelog_lines)
+    string(REPLACE "&" "&amp;" line "${line}")
+    string(REPLACE "<" "&lt;" line "${line}")
+    string(REPLACE ">" "&gt;" line "${line}")
+    if(line MATCHES "^[^ ]+ \\(([^)]+)\\) ")
+        set(release_version ${CMAKE_MATCH_1})
+        set(notes "")
+    elseif(line MATCHES "^  \\* (.*)$")
+        list(APPEND notes "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^    (.*)$")
+        list(POP_BACK notes note)
+        list(APPEND notes "${note} ${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+        set(day ${CMAKE_MATCH_1})
+        set(year ${CMAKE_MATCH_3})
+        list(FIND months ${CMAKE_MATCH_2} month)
+        math(EXPR month "${month} + 1")
+        string(REGEX REPLACE "^(.)$" "0\\1" month ${month})
+        string(REGEX REPLACE "^(.)$" "0\\1" day ${day})
+        list(TRANSFORM notes PREPEND "          <li>")
+        list(TRANSFORM notes APPEND "</li>\n")
+        list(JOIN notes "" items)
+        string(APPEND releases "    <release version=\"${release_version}\" date=\"${year}-${month}-${day}\">\n"
+            "      <description>\n        <ul>\n${items}        </ul>\n      </description>\n    </release>\n")
+    endif()
+endforeach()
+# The project's own address, which a release replaces (see "Before a
+# release" in the README), like the homepage.
+set(screenshot_url ${PROJECT_HOMEPAGE_URL}screenshot.png)
+set(developer_id org.example)
+# AppStream 1.0 names the developer in a <developer> with an id, and tells
+# of the <developer_name> that came before as outdated; earlier versions
+# (Debian 12's) know only <developer_name>. Each validator and catalogue
+# generator is given the one its AppStream reads.
+execute_process(COMMAND appstreamcli --version OUTPUT_VARIABLE appstream_version ERROR_QUIET)
+if(appstream_version MATCHES "AppStream version: 0\\.")
+    set(developer "  <developer_name>${publisher}</developer_name>")
+else()
+    set(developer "  <developer id=\"${developer_id}\">\n    <name>${publisher}</name>\n  </developer>")
+endif()
 configure_file(desktop-entry.desktop.in ${application_id}.desktop @ONLY)
 configure_file(metainfo.xml.in ${application_id}.metainfo.xml @ONLY)
 configure_file(colour-explorer.1.in colour-explorer.1 @ONLY)
@@ -47,7 +112,7 @@ set_target_properties(colour-explorer PROPERTIES INSTALL_RPATH "")
 install(TARGETS colour-explorer)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${application_id}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${theme_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+install(DIRECTORY ${theme_folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${application_id}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/colour-explorer.1.gz

@@ -40,8 +40,11 @@ need_packages() {
 # asks the desktop over D-Bus through libdbus before Qt starts.
 build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 libdbus-1-dev pkgconf)
 display_packages=(xvfb xauth x11-utils xdotool imagemagick)
-# devscripts has hardening-check, which the package test runs on the program.
-packaging_packages=(desktop-file-utils appstream dpkg-dev file binutils lintian mandoc devscripts)
+# devscripts has hardening-check, which the package test runs on the program;
+# it makes the catalogue of software centres from the .deb with Debian's
+# appstream-generator, and draws the scalable icon with librsvg as GNOME does.
+packaging_packages=(desktop-file-utils appstream dpkg-dev file binutils lintian mandoc devscripts
+    appstream-generator librsvg2-bin)
 accessibility_packages=(at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 orca)
 # The whole-program tests read the screen and close the window through libxcb;
 # git tells whether the tests left the checkout as it was.
@@ -81,5 +84,6 @@ windows_packages=("${windows_qt_packages[@]}" wine wine64 nsis)
 # one with a window manager; the whole-program tests are built for this
 # machine with Debian's Qt. Wine's own fonts stand in for Windows' own: its
 # "MS Sans Serif" among them, which every Windows has and the captions ask for.
+# icoutils reads the icons in the program, the installer and the uninstaller.
 windows_test_packages=("${build_packages[@]}" "${display_packages[@]}" "${test_packages[@]}"
-    openbox fonts-wine)
+    openbox fonts-wine icoutils)

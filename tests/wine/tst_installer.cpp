@@ -6,12 +6,14 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTest>
+#include <QtEndian>
 
 // The installer as a Windows user or administrator runs it, silently (/S),
 // for the user or for everyone, under Wine in a prefix of the test's own:
 // the files it installs, its Start-menu entry, its entry in the installed
 // programs, the program started from where the Start-menu entry points, and
-// the uninstaller, which must leave the prefix as it found it.
+// the uninstaller, which must leave the prefix as it found it; and the icon
+// that the program, the installer and the uninstaller carry.
 class tst_Installer : public QObject
 {
     Q_OBJECT
@@ -19,11 +21,14 @@ class tst_Installer : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    void iconOfProgramAndInstaller_data();
+    void iconOfProgramAndInstaller();
     void installRunUninstall_data();
     void installRunUninstall();
 
 private:
     std::unique_ptr<WinePrefix> m_prefix;
+    QString m_program;
     QStringList m_zipFiles;
 };
 
@@ -87,6 +92,110 @@ QString shortcutTarget(const QString &shortcut)
     return path.match(QString::fromLatin1(bytes)).captured(0);
 }
 
+// The program's icon as Windows needs it, image by image: each size that
+// Explorer, the Start menu, the task bar and the title bar show at 100 to
+// 200 %, the window's own 256-colour 32 x 32 pixels among them, and 256
+// pixels compressed as a PNG.
+const QStringList programIconImages = {
+    QStringLiteral("16x16, 32 bits"),
+    QStringLiteral("20x20, 32 bits"),
+    QStringLiteral("24x24, 32 bits"),
+    QStringLiteral("32x32, 32 bits"),
+    QStringLiteral("32x32, 8 bits, 256 colours"),
+    QStringLiteral("40x40, 32 bits"),
+    QStringLiteral("48x48, 32 bits"),
+    QStringLiteral("64x64, 32 bits"),
+    QStringLiteral("256x256, 32 bits, PNG"),
+};
+
+// The images of a Windows program's first icon as icoutils reads them:
+// wrestool takes the icon out as an .ico, icotool lists its images; whether
+// an image is a PNG the .ico's own directory tells.
+QStringList iconImages(const QString &program, const QString &folder)
+{
+    QDir().mkpath(folder);
+    QProcess wrestool;
+    wrestool.start(QStringLiteral("wrestool"),
+                   {QStringLiteral("--extract"), QStringLiteral("--type=14"),
+                    QStringLiteral("--output=") + folder, program});
+    if (!wrestool.waitForFinished(testTimeoutMs) || wrestool.exitCode() != 0)
+        return {QString::fromLocal8Bit(wrestool.readAllStandardError())};
+    const QStringList icons
+        = QDir(folder).entryList({QStringLiteral("*.ico")}, QDir::Files, QDir::Name);
+    if (icons.isEmpty())
+        return {};
+    const QString ico = folder + u'/' + icons.first();
+    QProcess icotool;
+    icotool.start(QStringLiteral("icotool"), {QStringLiteral("--list"), ico});
+    icotool.waitForFinished(testTimeoutMs);
+    QFile file(ico);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    static const QRegularExpression entry(QStringLiteral(
+        "--index=(\\d+) --width=(\\d+) --height=(\\d+) --bit-depth=(\\d+) --palette-size=(\\d+)"));
+    QStringList images;
+    for (const QString &line :
+         QString::fromLocal8Bit(icotool.readAllStandardOutput()).split(u'\n')) {
+        const QRegularExpressionMatch match = entry.match(line);
+        if (!match.hasMatch())
+            continue;
+        QString image = QStringLiteral("%1x%2, %3 bits")
+                            .arg(match.captured(2), match.captured(3), match.captured(4));
+        if (match.captured(5) != u"0")
+            image += QStringLiteral(", %1 colours").arg(match.captured(5));
+        // The directory's entry for the image, after 6 bytes of header: its
+        // data's offset is in its last 4 bytes.
+        const qsizetype at = 6 + 16 * (match.captured(1).toInt() - 1) + 12;
+        const quint32 offset = qFromLittleEndian<quint32>(bytes.constData() + at);
+        if (bytes.mid(offset, 4) == "\x89PNG")
+            image += QStringLiteral(", PNG");
+        images << image;
+    }
+    return images;
+}
+
+// The icon a shortcut names, with its index in the file ("FILE,INDEX"), as
+// a shell link keeps it: the header's flags and icon index, then, after the
+// item list and the link information if the flags say they are there, the
+// strings in their order (name, relative path, working folder, arguments,
+// icon), each a count of characters and the characters.
+QString shortcutIcon(const QString &shortcut)
+{
+    QFile file(shortcut);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 0x4c)
+        return {};
+    const auto word
+        = [&](qsizetype at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
+    const quint32 flags = qFromLittleEndian<quint32>(bytes.constData() + 0x14);
+    const qint32 index = qFromLittleEndian<qint32>(bytes.constData() + 0x38);
+    enum : quint32 { hasItems = 0x1, hasLinkInfo = 0x2, hasIcon = 0x40, unicode = 0x80 };
+    qsizetype at = 0x4c;
+    if (flags & hasItems)
+        at += 2 + word(at);
+    if (flags & hasLinkInfo)
+        at += qFromLittleEndian<quint32>(bytes.constData() + at);
+    const int characterSize = flags & unicode ? 2 : 1;
+    // The strings present before the icon's, one flag each from 0x4 to 0x20.
+    for (quint32 string = 0x4; string <= 0x20; string <<= 1) {
+        if (flags & string)
+            at += 2 + word(at) * characterSize;
+    }
+    if (!(flags & hasIcon) || at + 2 > bytes.size())
+        return {};
+    const QByteArray icon = bytes.mid(at + 2, word(at) * characterSize);
+    QString location = characterSize == 2
+        ? QString::fromUtf16(reinterpret_cast<const char16_t *>(icon.constData()), icon.size() / 2)
+        : QString::fromLatin1(icon);
+    // Wine counts the string's terminating null too, which Windows leaves out.
+    while (location.endsWith(QChar(0)))
+        location.chop(1);
+    return location + u',' + QString::number(index);
+}
+
 } // namespace
 
 void tst_Installer::initTestCase()
@@ -94,15 +203,31 @@ void tst_Installer::initTestCase()
     const QString folder = QStringLiteral(WORK_FOLDER);
     m_prefix = std::make_unique<WinePrefix>(folder + QStringLiteral("/prefix"));
     QVERIFY(m_prefix->isReady());
-    const QString program = unpack(QStringLiteral(WINDOWS_ZIP), folder + QStringLiteral("/zip"));
-    QVERIFY(!program.isEmpty());
-    m_zipFiles = filesUnder(program);
+    m_program = unpack(QStringLiteral(WINDOWS_ZIP), folder + QStringLiteral("/zip"));
+    QVERIFY(!m_program.isEmpty());
+    m_zipFiles = filesUnder(m_program);
     QVERIFY(m_zipFiles.contains(QLatin1String("colour-explorer.exe")));
 }
 
 void tst_Installer::cleanup()
 {
     m_prefix->endProcesses();
+}
+
+void tst_Installer::iconOfProgramAndInstaller_data()
+{
+    QTest::addColumn<QString>("program");
+
+    QTest::newRow("the program, in the zip") << m_program + QStringLiteral("/colour-explorer.exe");
+    QTest::newRow("the installer") << QStringLiteral(WINDOWS_SETUP);
+}
+
+void tst_Installer::iconOfProgramAndInstaller()
+{
+    QFETCH(QString, program);
+
+    QCOMPARE(iconImages(program, QStringLiteral(WORK_FOLDER "/icons/") + QTest::currentDataTag()),
+             programIconImages);
 }
 
 void tst_Installer::installRunUninstall_data()
@@ -164,6 +289,13 @@ void tst_Installer::installRunUninstall()
     QVERIFY2(QFile::exists(shortcut), qPrintable(shortcut));
     const QString target = shortcutTarget(shortcut);
     QCOMPARE(target.toLower(), (windowsFolder + QStringLiteral("\\colour-explorer.exe")).toLower());
+    // The Start menu and the installed programs show the program's own
+    // icon; so does the uninstaller.
+    QCOMPARE(shortcutIcon(shortcut).toLower(),
+             entry.value(QStringLiteral("DisplayIcon")).toLower());
+    QCOMPARE(iconImages(installed + QStringLiteral("/uninstall.exe"),
+                        QStringLiteral(WORK_FOLDER "/icons/uninstaller ") + mode.mid(1)),
+             programIconImages);
     m_prefix->endProcesses();
     {
         const auto session = startUnderWine(target);
