@@ -139,7 +139,7 @@ double luminance(QColor colour)
 
 double contrast(QColor one, QColor other)
 {
-    const auto [dark, light] = std::minmax(luminance(one), luminance(other));
+    const auto [dark, light] = std::minmax({luminance(one), luminance(other)});
     return (light + 0.05) / (dark + 0.05);
 }
 
