@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWindow>
 
 #include <algorithm>
@@ -41,6 +43,13 @@ Form1::Form1(QWidget *parent)
     installAccessibleFactories();
     setWindowTitle(QStringLiteral("Colour Explorer"));
     setWindowIcon(programIcon());
+    // The window's background is the program's colour: a desktop's style
+    // polishes each window it styles, and Kvantum's paints its theme's
+    // picture there instead of the palette's colour. Fusion paints the
+    // palette's.
+    QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    fusion->setParent(this);
+    setStyle(fusion);
     // The labels' white BackColor is fixed, so their text keeps dark on
     // light whatever the desktop's colour scheme: a style's own palette is
     // no help, since Fusion's turns dark with the scheme and Breeze's and
