@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QScopeGuard>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,6 +269,33 @@ void tst_DesktopStyles::keepsItsOwnLook()
     QCOMPARE(shown.convertToFormat(QImage::Format_RGB888),
              QImage(QStringLiteral(SCREENSHOT)).convertToFormat(QImage::Format_RGB888));
 
+    // Pressed at its centre, the arrow at the end where the thumb stands is
+    // drawn pressed while the thumb beside it is not, and the bar, already
+    // at that end, stays: what lies there is an arrow button, not the thumb.
+    const int half = plainFusionArrowWidth / 2;
+    for (const size_t index : {0, 6}) {
+        const BarPlace &bar = bars[index];
+        const bool thumbAtRight = startUpValues[index] == bar.max;
+        const int inward = thumbAtRight ? -1 : 1;
+        const int end = thumbAtRight ? bar.rect.right() : bar.rect.left();
+        const QPoint arrow(end + inward * half, bar.rect.center().y());
+        const QPoint arrowFace(arrow.x(), bar.rect.top() + 3);
+        const QPoint thumb(end + inward * (plainFusionArrowWidth + 3), bar.rect.top() + 3);
+        QVERIFY(session.xdotool(ProgramOnXvfb::pointerTo(arrow)
+                                << QStringLiteral("mousedown") << QStringLiteral("1")));
+        const auto released = qScopeGuard([&] {
+            session.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(session.grab().pixelColor(arrowFace)
+                                      != shown.pixelColor(arrowFace),
+                                  bar.name, paintTimeoutMs);
+        QVERIFY2(session.programHasCaughtUp(), bar.name);
+        const QImage pressed = session.grab();
+        QVERIFY2(pressed.pixelColor(thumb) == shown.pixelColor(thumb), bar.name);
+        QVERIFY2(shownSwatches(pressed) == expectedSwatches(startUpValues),
+                 qPrintable(QLatin1String(bar.name) + u' ' + shownSwatches(pressed).join(u' ')));
+    }
+
     // A click at the centre of an arrow moves its bar by one towards that
     // end; one in the track beside the thumb moves it by one too. The red
     // bar's thumb stands at its right end, the black bar's at its left.
@@ -278,7 +306,6 @@ void tst_DesktopStyles::keepsItsOwnLook()
         int value;
     };
     const QRect red = bars[0].rect, black = bars[6].rect;
-    const int half = plainFusionArrowWidth / 2;
     const Click clicks[] = {
         {.bar = 0, .x = red.left() + half, .value = 254},
         {.bar = 0, .x = red.right() - half, .value = 255},
