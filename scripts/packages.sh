@@ -67,9 +67,18 @@ gnome_packages=(xwayland)
 gnome_session_packages=(gnome-settings-daemon xdg-desktop-portal xdg-desktop-portal-gnome
     pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
     gstreamer1.0-plugins-good qt6-gtk-platformtheme)
+# The window under the styles, platform themes and colour schemes that
+# desktops' users have: Breeze with its colour schemes and Plasma's platform
+# theme, qt6ct, and Kvantum with its themes. Debian 12 has no Breeze, Plasma
+# platform theme or Kvantum for Qt 6; its kde-style-breeze still brings the
+# colour schemes.
+style_packages=(kde-style-breeze qt6ct)
+if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") != bookworm ]]; then
+    style_packages+=(plasma-integration qt-style-kvantum qt-style-kvantum-themes)
+fi
 desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston mutter
     kwin-wayland libwayland-dev plasma-wayland-protocols "${wayland_packages[@]}"
-    "${gnome_packages[@]}" "${gnome_session_packages[@]}")
+    "${gnome_packages[@]}" "${gnome_session_packages[@]}" "${style_packages[@]}")
 # scripts/bench.sh only: the X client that watches for the first frame, and
 # the instruction counts.
 bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)

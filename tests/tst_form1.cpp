@@ -5,37 +5,12 @@
 
 #include "colour-explorer.xpm"
 
-#include <QApplication>
 #include <QFontDatabase>
-#include <QMetaEnum>
-#include <QScopeGuard>
-#include <QStyle>
 #include <QTest>
 
 using namespace formdriver;
 
 namespace {
-
-// The colours in which two palettes differ, as "group role colour colour",
-// so that a failed comparison says which.
-QStringList differences(const QPalette &one, const QPalette &other)
-{
-    QStringList lines;
-    const QMetaEnum roles = QMetaEnum::fromType<QPalette::ColorRole>();
-    for (int group = 0; group < QPalette::NColorGroups; ++group) {
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const auto g = QPalette::ColorGroup(group);
-            const auto r = QPalette::ColorRole(role);
-            if (one.brush(g, r) != other.brush(g, r))
-                lines << QStringLiteral("%1 %2 %3 %4")
-                             .arg(group)
-                             .arg(QLatin1String(roles.valueToKey(role)),
-                                  one.color(g, r).name(QColor::HexArgb),
-                                  other.color(g, r).name(QColor::HexArgb));
-        }
-    }
-    return lines;
-}
 
 QWidget &control(const Form1 &form, const QString &array, qint16 index)
 {
@@ -77,8 +52,6 @@ private slots:
     void missingElementsFail_data();
     void missingElementsFail();
     void window();
-    void keepsTheStylesColours_data();
-    void keepsTheStylesColours();
     void startUpRaisesSixChanges();
     void startUpRunsTheNestedChanges();
     void stateAfterStartUp();
@@ -287,46 +260,6 @@ void tst_Form1::window()
     // the same XPM is the reference, pixel for pixel.
     QCOMPARE(form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
              QImage(colour_explorer_xpm).convertToFormat(QImage::Format_ARGB32));
-}
-
-void tst_Form1::keepsTheStylesColours_data()
-{
-    QTest::addColumn<bool>("darkBeforeTheWindow");
-    QTest::newRow("desktop turns dark while the window is open") << false;
-    QTest::newRow("desktop dark before the window opens") << true;
-}
-
-// The window shows the style's own colours whatever the desktop's colour
-// scheme, and goes on showing them when the scheme changes.
-void tst_Form1::keepsTheStylesColours()
-{
-    QFETCH(bool, darkBeforeTheWindow);
-    const QPalette standard = QApplication::style()->standardPalette();
-    const QPalette desktop = QApplication::palette();
-    const auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
-    const QPalette dark(QColor(40, 40, 40));
-    QVERIFY(dark != standard);
-
-    if (darkBeforeTheWindow)
-        QApplication::setPalette(dark);
-    Form1 form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    if (!darkBeforeTheWindow) {
-        QApplication::setPalette(dark);
-        // What each window is told when the desktop's colour scheme changes.
-        QEvent change(QEvent::ApplicationPaletteChange);
-        QApplication::sendEvent(&form, &change);
-    }
-
-    for (const QWidget *widget :
-         std::initializer_list<const QWidget *> {&form, &form.ScrollRGB(0), &form.RGBpic(0)}) {
-        const QStringList different = differences(widget->palette(), standard);
-        QVERIFY2(different.isEmpty(), qPrintable(different.join(QStringLiteral(", "))));
-    }
-    const QPalette label = form.LabelRGB(5).palette();
-    QCOMPARE(label.color(QPalette::Window), QColor(Qt::white));
-    QCOMPARE(label.color(QPalette::WindowText), standard.color(QPalette::WindowText));
 }
 
 // Each assignment of Form_Load raises one Change, run before the next

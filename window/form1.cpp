@@ -7,11 +7,13 @@
 #include "scrollbar.h"
 #include "swatch.h"
 #include "uncaughterror.h"
+#include "windowpalette.h"
 
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QWindow>
 
 #include <algorithm>
@@ -41,13 +43,18 @@ Form1::Form1(QWidget *parent)
     installAccessibleFactories();
     setWindowTitle(QStringLiteral("Colour Explorer"));
     setWindowIcon(programIcon());
-    // The labels' white BackColor is fixed, so their text keeps the style's
-    // own dark-on-light palette whatever the desktop's colour scheme.
-    // Windows' styles leave some roles (highlight, links, accent) to the
-    // desktop: those are the style's own too.
-    QPalette colours = style()->standardPalette();
-    colours.setResolveMask(QPalette::ResolveMask(~0ull));
-    setPalette(colours);
+    // The window's background is the program's colour: a desktop's style
+    // polishes each window it styles, and Kvantum's paints its theme's
+    // picture there instead of the palette's colour. Fusion paints the
+    // palette's.
+    QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    fusion->setParent(this);
+    setStyle(fusion);
+    // The labels' white BackColor is fixed, so their text keeps dark on
+    // light whatever the desktop's colour scheme: a style's own palette is
+    // no help, since Fusion's turns dark with the scheme and Breeze's and
+    // Kvantum's are their themes'.
+    setPalette(windowPalette());
     setLayoutDirection(Qt::LeftToRight);
     setFixedSize(pixels(clientWidthTwips), pixels(clientHeightTwips));
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 
@@ -42,15 +43,22 @@ void drawArrow(QPainter *painter, const QRect &button, const QPalette &palette, 
     painter->drawPolygon(triangle, 3);
 }
 
-// Whatever style the desktop uses, a left click in the track moves one page
-// and never jumps the thumb to the pointer; a middle click does nothing, and
-// a right click opens no context menu with "Scroll here". The bar is drawn
-// flat, in the style's own geometry: under Fusion its gradients made up most
-// of the cost of following a dragged thumb. The bar with the keyboard focus wears a frame in the
-// highlight colour, since Fusion, for one, shows no focus on a scroll bar.
+// The bar's geometry is Fusion's, whatever style the desktop uses: two arrow
+// buttons as wide as the bar is high, at its ends, and a thumb between them.
+// A desktop's style would give its own: Breeze, for one, has no arrow
+// buttons by default and leaves a sliver of three pixels for each, and a
+// Kvantum theme may have none at all or small ones in a corner. A left click
+// in the track moves one page and never jumps the thumb to the pointer; a
+// middle click does nothing, and a right click opens no context menu with
+// "Scroll here". The bar is drawn flat in the window's colours: Fusion's
+// gradients made up most of the cost of following a dragged thumb. The bar
+// with the keyboard focus wears a frame in the highlight colour, since
+// Fusion shows no focus on a scroll bar.
 class ScrollBarStyle : public QProxyStyle
 {
 public:
+    ScrollBarStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
+
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                             QPainter *painter, const QWidget *widget) const override
     {

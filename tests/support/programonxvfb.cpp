@@ -30,7 +30,7 @@ constexpr int dockHeight = 48;
 
 ProgramOnXvfb::ProgramOnXvfb(const QString &program, const QString &scaleFactor,
                              const WindowManager &windowManager, QSize screenSize,
-                             const QStringList &arguments)
+                             const QStringList &arguments, const QProcessEnvironment &variables)
 {
     if (screenSize.isEmpty())
         screenSize = windowManager.command.isEmpty() ? QSize(2560, 1600) : QSize(1920, 1080);
@@ -53,6 +53,7 @@ ProgramOnXvfb::ProgramOnXvfb(const QString &program, const QString &scaleFactor,
     m_toolEnvironment = environment;
     if (!scaleFactor.isEmpty())
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scaleFactor);
+    environment.insert(variables);
     if (!windowManager.command.isEmpty() && !startWindowManager(windowManager))
         return;
 

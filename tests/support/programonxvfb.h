@@ -40,12 +40,14 @@ class ProgramOnXvfb
 {
 public:
     // Starts the program at the given path, with the given arguments (the
-    // program may be Wine, and its argument the program built for Windows).
-    // An empty scale leaves Qt's scaling alone, an empty screen size takes
-    // the one above.
+    // program may be Wine, and its argument the program built for Windows)
+    // and the given variables added to its environment (a desktop's
+    // session, say). An empty scale leaves Qt's scaling alone, an empty
+    // screen size takes the one above.
     explicit ProgramOnXvfb(const QString &program, const QString &scaleFactor = {},
                            const WindowManager &windowManager = {}, QSize screenSize = {},
-                           const QStringList &arguments = {});
+                           const QStringList &arguments = {},
+                           const QProcessEnvironment &variables = {});
     // The program on an X display that a compositor of the test's runs
     // (Xwayland), started with the given environment, which names the
     // display and its XAUTHORITY. The program's stderr is kept for the test
