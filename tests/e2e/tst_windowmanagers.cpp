@@ -10,9 +10,10 @@
 
 // The window under real X11 window managers, on a desktop whose dock leaves
 // a work area smaller than the screen: where its frame opens, that it stays
-// where the user puts it, what the window manager offers on it, that nothing
-// a user or a pager asks for changes its size, and that its close button
-// ends the program.
+// where the user puts it (and, under a window manager of the tests' own that
+// places every window itself, where that put it), what the window manager
+// offers on it, that nothing a user or a pager asks for changes its size, and
+// that its close button ends the program.
 class tst_WindowManagers : public QObject
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ private slots:
     void frameStartsOnASmallScreen();
     void moveIsKeptWhenAFrameComesLater_data();
     void moveIsKeptWhenAFrameComesLater();
+    void placeChosenByTheWindowManagerIsKept();
     void closeIsOffered_data() { windowManagers(); }
     void closeIsOffered();
     void sizeStaysFixed_data();
@@ -254,6 +256,20 @@ void tst_WindowManagers::moveIsKeptWhenAFrameComesLater()
                               testTimeoutMs);
     QVERIFY(everyoneHasCaughtUp(session));
     QVERIFY2(movedTo(session, movedAgain), qPrintable(describe(session)));
+}
+
+// A window manager that puts every window where it likes, whatever the
+// window asked for (one of the tests' own, which puts each at the work
+// area's top-left corner): the window stays where it was put.
+void tst_WindowManagers::placeChosenByTheWindowManagerIsKept()
+{
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {},
+                          WindowManager {{QStringLiteral(PLACING_WINDOW_MANAGER)}});
+    QVERIFY(session.isShown());
+    QVERIFY(!session.frameExtents().isNull());
+    QVERIFY(everyoneHasCaughtUp(session));
+    QVERIFY2(frameOf(session).topLeft() == session.workArea().topLeft(),
+             qPrintable(describe(session)));
 }
 
 void tst_WindowManagers::closeIsOffered()
