@@ -336,15 +336,21 @@ void tst_WindowManagers::sizeStaysFixed()
 void tst_WindowManagers::insistentFullScreenIsLetBe_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("askedAgainLater");
     for (const char *name : {"kwin_x11", "openbox"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+    QTest::newRow("openbox, asked again after leaving full screen and a pause")
+        << QStringLiteral("openbox") << true;
 }
 
 // A tool that asks for full screen again each time the program has undone it
-// gets its way after three undos.
+// gets its way after three undos. A request that comes later than the
+// program allows between insisting ones, ten seconds, starts anew: it is
+// undone.
 void tst_WindowManagers::insistentFullScreenIsLetBe()
 {
     START_SESSION(session);
+    QFETCH(bool, askedAgainLater);
     QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
                                   && !session.frameExtents().isNull(),
                               qPrintable(describe(session)), testTimeoutMs);
@@ -362,6 +368,19 @@ void tst_WindowManagers::insistentFullScreenIsLetBe()
         ++undone;
     }
     QCOMPARE(undone, 3);
+    if (!askedAgainLater)
+        return;
+
+    QVERIFY(session.requestStateRemoved("_NET_WM_STATE_FULLSCREEN"));
+    QVERIFY(everyoneHasCaughtUp(session));
+    QVERIFY2(!fullScreen(), qPrintable(describe(session)));
+    // The program measures the time between requests on the monotonic
+    // clock, which nothing but waiting moves on.
+    constexpr int insistingWithinMs = 10000;
+    QTest::qWait(insistingWithinMs + 500);
+    QVERIFY(insist());
+    QVERIFY2(!fullScreen() && session.geometry().size() == clientSize,
+             qPrintable(describe(session)));
 }
 
 // Each of these window managers puts the close button last on the right of
