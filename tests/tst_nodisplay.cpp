@@ -152,6 +152,13 @@ void tst_NoDisplay::lineNamesWhatFailed_data()
         << wayland << x << false << WaylandPlugin::InProgramFolder << noWaylandDisplay;
     QTest::newRow("Wayland asked for, both displays, plugin in Qt's folder")
         << wayland << x << true << WaylandPlugin::InQtsPluginFolder << noWaylandDisplay;
+    // A list is tried in its order; the advice is about the displays in it.
+    QTest::newRow("Wayland or X asked for, both displays, no plugin")
+        << QStringLiteral("wayland;xcb") << x << true << WaylandPlugin::Nowhere
+        << waylandMissingOrX;
+    QTest::newRow("X or Wayland asked for, Wayland display only, no plugin")
+        << QStringLiteral("xcb;wayland") << QString() << true << WaylandPlugin::Nowhere
+        << waylandMissingOrX;
     // Qt matches a platform's name whatever its case (and names it in lower
     // case), but not with a space.
     QTest::newRow("x11 asked for")

@@ -52,6 +52,7 @@ private slots:
     void mouse();
     void keys_data();
     void keys();
+    void wheel_data();
     void wheel();
     void drag();
     void pressOnThumbWithoutMoving();
@@ -172,24 +173,41 @@ void tst_ScrollBar::keys()
     QCOMPARE(logged.log, changeFrom(start, expected));
 }
 
+void tst_ScrollBar::wheel_data()
+{
+    QTest::addColumn<QList<QPoint>>("angles");
+    QTest::addColumn<QStringList>("log");
+
+    // On a falling bar (255 to 0, at 100), a step right loses one.
+    const QPoint up(0, 120), down(0, -120), left(120, 0), right(-120, 0);
+    QTest::newRow("notches down, up, up")
+        << QList<QPoint> {down, up, up} << QStringList {"Change 99", "Change 100", "Change 101"};
+    QTest::newRow("notches right, left, left")
+        << QList<QPoint> {right, left, left}
+        << QStringList {"Change 99", "Change 100", "Change 101"};
+    QTest::newRow("half a notch up moves nothing") << QList<QPoint> {up / 2} << QStringList();
+    QTest::newRow("two halves up make a notch")
+        << QList<QPoint> {up / 2, up / 2} << QStringList {"Change 101"};
+    QTest::newRow("touchpad swipe left in eighths")
+        << QList<QPoint>(8, left / 8) << QStringList {"Change 101"};
+    QTest::newRow("touchpad swipe right in quarters and back")
+        << (QList<QPoint>(4, right / 4) << left / 4) << QStringList {"Change 99"};
+}
+
 void tst_ScrollBar::wheel()
 {
+    QFETCH(QList<QPoint>, angles);
+    QFETCH(QStringList, log);
+
     LoggedBar logged(255, 0, 100);
     QVERIFY(logged.show());
     const QPoint at = logged.bar.rect().center();
-    const auto turn = [&](int angle) {
-        QWheelEvent event(at, logged.bar.mapToGlobal(at), {}, QPoint(0, angle), Qt::NoButton, {},
+    for (const QPoint angle : angles) {
+        QWheelEvent event(at, logged.bar.mapToGlobal(at), {}, angle, Qt::NoButton, {},
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(&logged.bar, &event);
-    };
-
-    turn(-120); // one notch down: one step right, so a falling bar loses one
-    turn(120);
-    turn(120);
-    turn(60); // half a notch moves nothing yet
-    QCOMPARE(logged.log, QStringList({"Change 99", "Change 100", "Change 101"}));
-    turn(60);
-    QCOMPARE(logged.log.last(), QStringLiteral("Change 102"));
+    }
+    QCOMPARE(logged.log, log);
 }
 
 void tst_ScrollBar::drag()

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <optional>
 
-// The program in a GNOME session on Wayland at a scale other than 1, seen as
+// The program in a GNOME session on Wayland at a scale other than 1, and at 1
+// with fractional scaling on (mutter's monitors laid out in logical units,
+// each at scale 1, which draws an X window as it is), seen as
 // the user sees it: what mutter composites on its monitor, captured through
 // mutter's screen cast. Beside a headless mutter runs what a GNOME session
 // runs there: PipeWire with WirePlumber, GNOME's settings daemon for X
@@ -110,6 +112,9 @@ struct ScaledGnomeSession
         QProcessEnvironment environment = m_programEnvironment;
         if (!platform.isEmpty())
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        // libdbus ends a program that misuses it, reading past the end of
+        // mutter's monitor list, say, rather than warning.
+        environment.insert(QStringLiteral("DBUS_FATAL_WARNINGS"), QStringLiteral("1"));
         program->setProcessEnvironment(environment);
         program->setProcessChannelMode(QProcess::ForwardedChannels);
         program->start(QStringLiteral(COLOUR_EXPLORER), {});
@@ -267,6 +272,7 @@ void tst_GnomeScale::crispAtItsSizeWithClose_data()
 {
     QTest::addColumn<bool>("fractional");
     QTest::addColumn<double>("scale");
+    QTest::newRow("fractional scaling, 1") << true << 1.0;
     QTest::newRow("fractional scaling, 1.25") << true << 1.25;
     QTest::newRow("fractional scaling, 2") << true << 2.0;
     QTest::newRow("default mode, 2") << false << 2.0;
@@ -317,7 +323,7 @@ void tst_GnomeScale::crispAtItsSizeWithClose()
     // The red swatch's 163 units across, within a pixel either side.
     QVERIFY2(std::abs(seen.pixelsPerUnit - scale) * swatches[0].rect.width() <= 1.5,
              qPrintable(figures + u' ' + saved));
-    if (QT_VERSION < QT_VERSION_CHECK(6, 8, 0) && fractional)
+    if (QT_VERSION < QT_VERSION_CHECK(6, 8, 0) && fractional && scale != 1)
         QEXPECT_FAIL("", "Qt 6.4's own title bar offers minimise and maximise too", Continue);
     QVERIFY2(seen.buttons == 1, qPrintable(figures + u' ' + saved));
 }

@@ -1,4 +1,5 @@
 #include "expectedwindow.h"
+#include "form1.h"
 #include "programonxvfb.h"
 #include "scrollbar.h"
 #include "scrollbarinput.h"
@@ -6,13 +7,17 @@
 #include <QTest>
 
 // What the nine swatches show after start-up and after a user's clicks, keys
-// and drags on the bars, sent to the program as real X input.
+// and drags on the bars, sent to the program as real X input; and, after
+// keys, that the whole window shows what it paints afresh for that input.
 //
 // Clicks and keys move a bar by one, so the Values to expect follow from the
 // start-up state. Where a thumb lands after a drag depends on the style's
 // geometry, so a bar of the program's own kind with the same size, style and
 // Value, offscreen in this process, takes the same drag and says where. The
-// same twin says where a bar's arrows, track and thumb are.
+// same twin says where a bar's arrows, track and thumb are. A window of the
+// program's own kind, offscreen in this process and given the same keys, is
+// drawn whole for a picture of what the window must show: the moved thumb
+// and every new caption.
 class tst_SwatchColours : public QObject
 {
     Q_OBJECT
@@ -52,6 +57,26 @@ private:
     BarPlace m_place;
     ScrollBar m_bar;
 };
+
+// The controls whose pixels differ between two pictures of the client area,
+// or the window's own where only the space between them does.
+QStringList differingControls(const QImage &shown, const QImage &drawn)
+{
+    QStringList names;
+    const auto compare = [&](const char *name, const QRect &rect) {
+        if (shown.copy(rect) != drawn.copy(rect))
+            names << QLatin1String(name);
+    };
+    for (const BarPlace &bar : bars)
+        compare(bar.name, bar.rect);
+    for (const NamedRect &swatch : swatches)
+        compare(swatch.name, swatch.rect);
+    for (const NamedRect &label : labels)
+        compare(label.name, label.rect);
+    if (names.isEmpty() && shown != drawn)
+        names << QStringLiteral("Form1");
+    return names;
+}
 
 } // namespace
 
@@ -111,6 +136,9 @@ void tst_SwatchColours::keys_data()
     QTest::newRow("yellow Up") << 5 << QStringList {"Up"} << 1;
     QTest::newRow("black Right Right Right") << 6 << QStringList {"Right", "Right", "Right"} << 3;
     QTest::newRow("black Down") << 6 << QStringList {"Down"} << 1;
+    QTest::newRow("red Home") << 0 << QStringList {"Home"} << 0;
+    QTest::newRow("cyan Home") << 3 << QStringList {"Home"} << 255;
+    QTest::newRow("magenta End, where it is") << 4 << QStringList {"End"} << 0;
 }
 
 void tst_SwatchColours::keys()
@@ -125,6 +153,22 @@ void tst_SwatchColours::keys()
     QVERIFY(session.click(twin.inWindow(QStyle::SC_ScrollBarSlider), keys));
     QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()),
                               expectedSwatches(startUpWith(bar, value)), paintTimeoutMs);
+
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    ScrollBar &moved = bar < 3 ? form.ScrollRGB(qint16(bar)) : form.ScrollCMYK(qint16(bar - 3));
+    QTest::mouseClick(&moved, Qt::LeftButton, {}, centreOf(moved, QStyle::SC_ScrollBarSlider));
+    for (const QString &key : keys)
+        QTest::keyClick(&moved, QKeySequence::fromString(key)[0].key());
+    QCOMPARE(moved.Value(), value);
+    const QImage drawn = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList differing;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (differing = differingControls(session.grab().convertToFormat(QImage::Format_RGB32), drawn))
+            .isEmpty(),
+        qPrintable(QLatin1String("drawn otherwise: ") + differing.join(QLatin1Char(' '))),
+        paintTimeoutMs);
 }
 
 void tst_SwatchColours::drag_data()

@@ -1,7 +1,9 @@
 #include "expectedwindow.h"
 #include "programonxvfb.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <set>
@@ -22,6 +24,8 @@ private slots:
     void icon();
     void closeEndsTheProgram();
     void startsNoThreadOfItsOwn();
+    void commandLineIsIgnored_data();
+    void commandLineIsIgnored();
 };
 
 void tst_Window::clientAreaIsCentred()
@@ -144,6 +148,49 @@ void tst_Window::startsNoThreadOfItsOwn()
     QVERIFY(!threads.isEmpty());
     QCOMPARE(threads.first(), QStringLiteral("colour-explorer"));
     QVERIFY2(threads.count(threads.first()) == 1, qPrintable(threads.join(u' ')));
+}
+
+void tst_Window::commandLineIsIgnored_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("Qt's -platform offscreen") << QStringList {"-platform", "offscreen"};
+    QTest::newRow("a file name") << QStringList {"colours.txt"};
+    QTest::newRow("--help") << QStringList {"--help"};
+}
+
+// The program takes no command line: whatever follows its name, the window
+// starts as always, the program says nothing, and it ends as always.
+void tst_Window::commandLineIsIgnored()
+{
+    QFETCH(QStringList, arguments);
+
+    // A shell keeps what the program writes, as a terminal would show it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile output(dir.filePath(QStringLiteral("output")));
+    ProgramOnXvfb session(
+        QStringLiteral("/bin/sh"), {}, {}, {},
+        QStringList {QStringLiteral("-c"),
+                     QStringLiteral(R"(exec "$0" "$@" >'%1' 2>&1)").arg(output.fileName()),
+                     QStringLiteral(COLOUR_EXPLORER)}
+            + arguments);
+    QVERIFY(session.isShown());
+    const QSize screen = session.screenSize();
+    QCOMPARE(session.geometry(),
+             QRect(QPoint((screen.width() - clientSize.width()) / 2,
+                          (screen.height() - clientSize.height()) / 2),
+                   clientSize));
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()), expectedSwatches(startUpValues),
+                              testTimeoutMs);
+
+    QSignalSpy finished(&session.program(), &QProcess::finished);
+    QVERIFY(session.sendDeleteWindow());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(session.program().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(session.program().exitCode(), 0);
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    QCOMPARE(output.readAll(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(tst_Window)

@@ -10,9 +10,10 @@
 
 // The window under real X11 window managers, on a desktop whose dock leaves
 // a work area smaller than the screen: where its frame opens, that it stays
-// where the user puts it, what the window manager offers on it, that nothing
-// a user or a pager asks for changes its size, and that its close button
-// ends the program.
+// where the user puts it (and, under a window manager of the tests' own that
+// places every window itself, where that put it), what the window manager
+// offers on it, that nothing a user or a pager asks for changes its size, and
+// that its close button ends the program.
 class tst_WindowManagers : public QObject
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ private slots:
     void frameStartsOnASmallScreen();
     void moveIsKeptWhenAFrameComesLater_data();
     void moveIsKeptWhenAFrameComesLater();
+    void placeChosenByTheWindowManagerIsKept();
     void closeIsOffered_data() { windowManagers(); }
     void closeIsOffered();
     void sizeStaysFixed_data();
@@ -256,6 +258,20 @@ void tst_WindowManagers::moveIsKeptWhenAFrameComesLater()
     QVERIFY2(movedTo(session, movedAgain), qPrintable(describe(session)));
 }
 
+// A window manager that puts every window where it likes, whatever the
+// window asked for (one of the tests' own, which puts each at the work
+// area's top-left corner): the window stays where it was put.
+void tst_WindowManagers::placeChosenByTheWindowManagerIsKept()
+{
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {},
+                          WindowManager {{QStringLiteral(PLACING_WINDOW_MANAGER)}});
+    QVERIFY(session.isShown());
+    QVERIFY(!session.frameExtents().isNull());
+    QVERIFY(everyoneHasCaughtUp(session));
+    QVERIFY2(frameOf(session).topLeft() == session.workArea().topLeft(),
+             qPrintable(describe(session)));
+}
+
 void tst_WindowManagers::closeIsOffered()
 {
     START_SESSION(session);
@@ -320,15 +336,21 @@ void tst_WindowManagers::sizeStaysFixed()
 void tst_WindowManagers::insistentFullScreenIsLetBe_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("askedAgainLater");
     for (const char *name : {"kwin_x11", "openbox"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+    QTest::newRow("openbox, asked again after leaving full screen and a pause")
+        << QStringLiteral("openbox") << true;
 }
 
 // A tool that asks for full screen again each time the program has undone it
-// gets its way after three undos.
+// gets its way after three undos. A request that comes later than the
+// program allows between insisting ones, ten seconds, starts anew: it is
+// undone.
 void tst_WindowManagers::insistentFullScreenIsLetBe()
 {
     START_SESSION(session);
+    QFETCH(bool, askedAgainLater);
     QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
                                   && !session.frameExtents().isNull(),
                               qPrintable(describe(session)), testTimeoutMs);
@@ -346,6 +368,19 @@ void tst_WindowManagers::insistentFullScreenIsLetBe()
         ++undone;
     }
     QCOMPARE(undone, 3);
+    if (!askedAgainLater)
+        return;
+
+    QVERIFY(session.requestStateRemoved("_NET_WM_STATE_FULLSCREEN"));
+    QVERIFY(everyoneHasCaughtUp(session));
+    QVERIFY2(!fullScreen(), qPrintable(describe(session)));
+    // The program measures the time between requests on the monotonic
+    // clock, which nothing but waiting moves on.
+    constexpr int insistingWithinMs = 10000;
+    QTest::qWait(insistingWithinMs + 500);
+    QVERIFY(insist());
+    QVERIFY2(!fullScreen() && session.geometry().size() == clientSize,
+             qPrintable(describe(session)));
 }
 
 // Each of these window managers puts the close button last on the right of

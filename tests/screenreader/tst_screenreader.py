@@ -4,8 +4,9 @@
 Runs inside a D-Bus session on an X server of its own (session.sh). Starts the
 program given with Qt's accessibility bridge on, finds its window, its seven
 bars with their values, ranges and descriptions, its swatches and every
-caption; then sets a bar's value as a screen reader would and reads back what
-that refreshed.
+caption; then sets a bar's value as a screen reader would (a value that is
+not a number first, which moves nothing) and reads back what that refreshed,
+and which changes were announced.
 """
 
 import os
@@ -100,15 +101,27 @@ def swatches(window):
     return [swatch.name for swatch in children(window, pyatspi.ROLE_IMAGE)]
 
 
+def swatch_descriptions(window):
+    return [swatch.description for swatch in children(window, pyatspi.ROLE_IMAGE)]
+
+
 def captions(window):
     return [label.name for label in children(window, pyatspi.ROLE_LABEL)]
 
 
-def check(program, announced, renamed):
+def check(program, announced, renamed, described):
     window = wait_for("the window", lambda: find_window(program))
     expect("bars after start-up", bars(window), BARS_AFTER_START)
     expect("swatches after start-up", swatches(window), SWATCHES_AFTER_START)
+    # A swatch's colour is in its name alone.
+    expect("swatch descriptions", swatch_descriptions(window), [""] * len(SWATCHES_AFTER_START))
     expect("captions after start-up", captions(window), CAPTIONS_AFTER_START)
+
+    red = next(bar for bar in children(window, pyatspi.ROLE_SCROLL_BAR) if bar.name == "Red")
+    red.queryValue().currentValue = float("nan")
+    expect("bars after red is set to a value that is not a number", bars(window), BARS_AFTER_START)
+    expect("captions after red is set to a value that is not a number", captions(window),
+           CAPTIONS_AFTER_START)
 
     magenta = next(bar for bar in children(window, pyatspi.ROLE_SCROLL_BAR) if bar.name == "Magenta")
     magenta.queryValue().currentValue = 128
@@ -125,7 +138,12 @@ def check(program, announced, renamed):
     wait_for("the announcement of the magenta value", lambda: ("Magenta", 128.0) in announced)
     wait_for("the announcement of the magenta ink colour",
              lambda: "Magenta ink 255, 128, 255" in renamed)
-    print("PASS: the new value and colours were announced")
+    wait_for("the announcement of the magenta bar's description",
+             lambda: ("Magenta", "50% ink") in described)
+    print("PASS: the new value, description and colours were announced")
+    # Events come in order: by now every one that the red bar could have
+    # sent has come too.
+    expect("announcements of the red bar", [name for name, _ in announced if name == "Red"], [])
 
 
 def main():
@@ -139,11 +157,15 @@ def main():
     pyatspi.Registry.registerEventListener(
         lambda event: renamed.append(event.source.name),
         "object:property-change:accessible-name")
+    described = []
+    pyatspi.Registry.registerEventListener(
+        lambda event: described.append((event.source.name, event.source.description)),
+        "object:property-change:accessible-description")
 
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     program = subprocess.Popen([sys.argv[1]], env=environment)
     try:
-        check(program, announced, renamed)
+        check(program, announced, renamed, described)
     finally:
         program.terminate()
         try:

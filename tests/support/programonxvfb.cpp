@@ -277,6 +277,13 @@ bool ProgramOnXvfb::requestState(const char *state, const char *secondState) con
         && windowManagerHasCaughtUp();
 }
 
+bool ProgramOnXvfb::requestStateRemoved(const char *state) const
+{
+    enum : quint32 { Remove = 0, FromPager = 2 };
+    return sendToRoot("_NET_WM_STATE", {Remove, atom(state), 0, FromPager})
+        && windowManagerHasCaughtUp();
+}
+
 bool ProgramOnXvfb::requestKeyboardResize() const
 {
     enum : quint32 { SizeKeyboard = 9, FromPager = 2 };

@@ -102,6 +102,9 @@ public:
     // (_NET_WM_STATE_FULLSCREEN, say) as a pager would, and returns once it
     // has answered.
     bool requestState(const char *state, const char *secondState = nullptr) const;
+    // Asks the window manager to take a state away again, as a user leaving
+    // full screen would, and returns once it has answered.
+    bool requestStateRemoved(const char *state) const;
     // Asks the window manager to start resizing the window from the keyboard.
     bool requestKeyboardResize() const;
     // Returns once the window manager has handled every request and input

@@ -1,0 +1,161 @@
+// A window manager of the tests' own that places every window itself, at the
+// work area's top-left corner, whatever the window asked for; as openbox
+// does when told to, but always before it publishes the frame, so that a
+// test sees the same order every time. It draws no frame, but tells each
+// window of one 20 pixels high above it (_NET_FRAME_EXTENTS), grants every
+// later request to move or resize as asked, and keeps the states that pagers
+// ask for (_NET_WM_STATE), which the tests use to tell when it has caught up.
+// It publishes the work area beside the docks that were there before it.
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+xcb_connection_t *connection;
+xcb_window_t root;
+
+constexpr uint32_t titleBar = 20;
+
+template<class Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template<class Reply> Owned<Reply> own(Reply *reply)
+{
+    return Owned<Reply>(reply, &std::free);
+}
+
+xcb_atom_t atom(const char *name)
+{
+    const auto reply = own(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, false, uint16_t(strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::vector<uint32_t> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    const auto reply = own(xcb_get_property_reply(
+        connection, xcb_get_property(connection, false, window, property, type, 0, 64), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+void setCardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                  const std::vector<uint32_t> &values)
+{
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, 32,
+                        uint32_t(values.size()), values.data());
+}
+
+// Adds, removes or toggles (0, 1, 2) the states a _NET_WM_STATE message names.
+void changeStates(xcb_window_t window, xcb_atom_t property, const uint32_t *data)
+{
+    std::vector<uint32_t> states = cardinals(window, property, XCB_ATOM_ATOM);
+    for (const uint32_t state : {data[1], data[2]}) {
+        if (state == XCB_ATOM_NONE)
+            continue;
+        const auto found = std::ranges::find(states, state);
+        const bool has = found != states.end();
+        if (has && data[0] != 1)
+            states.erase(found);
+        else if (!has && data[0] != 0)
+            states.push_back(state);
+    }
+    setCardinals(window, property, XCB_ATOM_ATOM, states);
+}
+
+} // namespace
+
+int main()
+{
+    connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection))
+        return 1;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    root = screen->root;
+    const uint32_t events
+        = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    if (const auto error = own(xcb_request_check(
+            connection,
+            xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &events))))
+        return 1; // another window manager runs
+
+    const xcb_atom_t cardinal = XCB_ATOM_CARDINAL;
+    const xcb_atom_t frameExtents = atom("_NET_FRAME_EXTENTS");
+    const xcb_atom_t wmState = atom("_NET_WM_STATE");
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t checkWindow = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, checkWindow, root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    setCardinals(checkWindow, check, XCB_ATOM_WINDOW, {checkWindow});
+    setCardinals(root, check, XCB_ATOM_WINDOW, {checkWindow});
+    setCardinals(
+        root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM,
+        {check, frameExtents, wmState, atom("_NET_WM_STATE_ABOVE"), atom("_NET_WORKAREA")});
+
+    // Docks reserve the bottom edge (their _NET_WM_STRUT: left, right, top,
+    // bottom).
+    uint32_t bottom = 0;
+    if (const auto tree
+        = own(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr))) {
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            const std::vector<uint32_t> strut
+                = cardinals(children[i], atom("_NET_WM_STRUT"), cardinal);
+            if (strut.size() >= 4)
+                bottom = std::max(bottom, strut[3]);
+        }
+    }
+    setCardinals(root, atom("_NET_WORKAREA"), cardinal,
+                 {0, 0, screen->width_in_pixels, screen->height_in_pixels - bottom});
+    xcb_flush(connection);
+
+    while (const auto event = own(xcb_wait_for_event(connection))) {
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_REQUEST: {
+            const xcb_window_t window
+                = reinterpret_cast<xcb_map_request_event_t *>(event.get())->window;
+            const uint32_t place[] = {0, titleBar};
+            xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                                 place);
+            setCardinals(window, frameExtents, cardinal, {0, 0, titleBar, 0});
+            xcb_map_window(connection, window);
+            break;
+        }
+        case XCB_CONFIGURE_REQUEST: {
+            const auto *request = reinterpret_cast<xcb_configure_request_event_t *>(event.get());
+            const uint16_t mask = request->value_mask
+                & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                   | XCB_CONFIG_WINDOW_HEIGHT);
+            std::vector<uint32_t> values;
+            if (mask & XCB_CONFIG_WINDOW_X)
+                values.push_back(uint32_t(request->x));
+            if (mask & XCB_CONFIG_WINDOW_Y)
+                values.push_back(uint32_t(request->y));
+            if (mask & XCB_CONFIG_WINDOW_WIDTH)
+                values.push_back(request->width);
+            if (mask & XCB_CONFIG_WINDOW_HEIGHT)
+                values.push_back(request->height);
+            xcb_configure_window(connection, request->window, mask, values.data());
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event.get());
+            if (message->type == wmState && message->format == 32)
+                changeStates(message->window, wmState, message->data.data32);
+            break;
+        }
+        default:
+            break;
+        }
+        xcb_flush(connection);
+    }
+    return 0;
+}
