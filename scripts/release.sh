@@ -53,7 +53,7 @@ cmake --build "$out/work/linux"
 # cpack gives the members of the .deb itself the modes that the umask leaves
 # the files it writes; dpkg-buildpackage sets this umask for the same reason.
 (umask 022 && cpack -G DEB --config "$out/work/linux/CPackConfig.cmake" -B "$out/work/deb" >/dev/null)
-"$source/scripts/windows.sh" >/dev/null
+"$source/scripts/windows.sh"
 
 deb=$(dpkg-deb --show --showformat='${Package}_${Version}_${Architecture}.deb' "$out"/work/deb/*.deb)
 cp "$out/work/deb/$deb" "$source/build/windows/$name-setup.exe" \
