@@ -21,3 +21,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # Programs built for Windows that run during the build (the icon converter).
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+
+# The linker stamps each program and library with the time it was linked,
+# in its header and in its table of exports, and so every build of Qt gave
+# other libraries; without a stamp both hold 0. (strip, which the packages
+# run, writes the header's stamp anew, with the release's date.)
+foreach(kind EXE SHARED MODULE)
+    set(CMAKE_${kind}_LINKER_FLAGS_INIT -Wl,--no-insert-timestamp)
+endforeach()

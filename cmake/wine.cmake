@@ -20,6 +20,12 @@ set(wine_settings WINEPREFIX=${wine_prefix} WINEDEBUG=-all WINEDLLOVERRIDES=msco
 list(JOIN wine_path "$<SEMICOLON>" command_wine_path)
 set(wine ${CMAKE_COMMAND} -E env ${wine_settings} WINEPATH=${command_wine_path}
     ${CMAKE_CROSSCOMPILING_EMULATOR})
+# Two programs started at once in a prefix that Wine has yet to make both
+# set about making it, and one fails ("chdir to .../server-...: No such file
+# or directory"): the build's steps under Wine (with ${wine_pool}) run one
+# at a time.
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS wine=1)
+set(wine_pool JOB_POOL wine)
 # For a test's ENVIRONMENT_MODIFICATION, where a semicolon parts the entries:
 # WINEPATH's own semicolons come from appending to it as to a CMake list.
 list(TRANSFORM wine_settings REPLACE "^([A-Z]+)=" "\\1=set:" OUTPUT_VARIABLE wine_test_environment)

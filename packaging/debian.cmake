@@ -106,6 +106,11 @@ foreach(file colour-explorer.1 changelog)
 endforeach()
 add_custom_target(compressed_documents ALL DEPENDS ${compressed})
 
+# The folders that installing makes take their modes from the umask unless
+# told; the package holds them as Debian wants them whatever it is.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 # Qt's project setup points the installed program at $ORIGIN/../lib; it
 # installs no libraries of its own, and Debian does not want an RPATH.
 set_target_properties(colour-explorer PROPERTIES INSTALL_RPATH "")
@@ -133,7 +138,6 @@ and black ink settings look like, in one fixed window with two independent
 panels worked with scroll bars.]])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cpackproject.cmake)
-set(CPACK_CHANGELOG ${CMAKE_CURRENT_SOURCE_DIR}/changelog)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

@@ -89,8 +89,10 @@ mkdir -p "$cache/windows-qt" "$root$cache/windows-qt"
 mount --bind "$cache/windows-qt" "$root$cache/windows-qt"
 cp --dereference /etc/resolv.conf "$root/etc/resolv.conf"
 
+# A release's date (scripts/release.sh) reaches the Windows build inside.
 in_chroot() {
     chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" ${CI:+CI="$CI"} \
+        ${SOURCE_DATE_EPOCH:+SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH"} \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
 

@@ -87,8 +87,8 @@ bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)
 windows_qt_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools
     dpkg-dev xz-utils)
 # The program for Windows: the icon converter runs under Wine while it is
-# built; its installer is made with NSIS.
-windows_packages=("${windows_qt_packages[@]}" wine wine64 nsis)
+# built; its installer is made with NSIS, its zip with Info-ZIP's zip.
+windows_packages=("${windows_qt_packages[@]}" wine wine64 nsis zip)
 # scripts/windows-suite.sh: the tests under Wine, on X servers of their own,
 # one with a window manager; the whole-program tests are built for this
 # machine with Debian's Qt. Wine's own fonts stand in for Windows' own: its

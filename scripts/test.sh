@@ -3,15 +3,17 @@
 # (scripts/suite.sh), on this machine's Debian release; on Debian 12 also on
 # Debian 13, in a chroot that scripts/debian13.sh makes, building there in
 # build/debian-13. Then builds the program for Windows and runs its tests
-# under Wine (scripts/windows-suite.sh, in build/windows). Fails when any part
-# fails, and says how long each took. Then checks that the tests wrote
-# nothing into the checkout outside their build folders.
+# under Wine (scripts/windows-suite.sh, in build/windows), and makes the
+# release twice (scripts/release.sh, in build/release-twice), which must give
+# the same bytes. Fails when any part fails, and says how long each took.
+# Then checks that the tests wrote nothing into the checkout outside their
+# build folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 need_packages git
 
-builds=(build/test build/sanitize build/debian-13 build/windows)
+builds=(build/test build/sanitize build/debian-13 build/windows build/release-twice)
 # What git sees in the checkout besides the build folders of the tests,
 # ignored files included. A clone made by another user is still read.
 checkout_state() {
@@ -35,6 +37,31 @@ if [[ $(. /etc/os-release && echo "$VERSION_CODENAME") == bookworm ]]; then
     on "Debian 13 (trixie), in a chroot" scripts/debian13.sh scripts/suite.sh build/debian-13
 fi
 on "Windows, under Wine" scripts/windows-suite.sh
+
+# The release made twice from this checkout, the second time in another
+# folder, later, and with another umask, time zone (14 hours ahead of UTC,
+# and so often on another day) and locale, as Debian's reprotest varies them
+# (the locales are the two that every Debian has; another user is left to
+# whoever makes a release again): every artefact must be the same to the
+# byte. diffoscope, where it is installed, says how two differ.
+release_twice() {
+    local first=build/release-twice/first second=build/release-twice/the-second-one
+    local artefact status=0
+    (umask 0022 && TZ=UTC0 LC_ALL=C.UTF-8 scripts/release.sh "$first") || return 1
+    (umask 0002 && TZ=XYZ-14 LC_ALL=C scripts/release.sh "$second") || return 1
+    for artefact in $(cut -d ' ' -f 3 "$first/SHA256SUMS"); do
+        if ! cmp --silent "$first/$artefact" "$second/$artefact"; then
+            echo "$artefact differs between the two releases" >&2
+            status=1
+            if command -v diffoscope >/dev/null; then
+                diffoscope "$first/$artefact" "$second/$artefact" | head -n 200 >&2
+            fi
+        fi
+    done
+    ((status == 0)) && cat "$first/SHA256SUMS"
+    return "$status"
+}
+on "Release, made twice" release_twice
 printf '%s\n' "${summary[@]}"
 
 left=$(comm -13 <(sort <<<"$before") <(checkout_state | sort))

@@ -62,6 +62,12 @@ source_apt=(-o Dir::Etc::SourceList="$cache/$key/sources.list"
 apt-get "${source_apt[@]}" -q update >/dev/null
 apt-get "${source_apt[@]}" -q source --download-only "qt6-base=$version" >/dev/null
 dpkg-source -x qt6-base_*.dsc qtbase >/dev/null
+# What Qt's build packs into its libraries (its resources, its MIME
+# database) carries the time it was packed, or SOURCE_DATE_EPOCH: the date
+# of the source's latest changelog entry, as Debian's own build of qt6-base
+# has it, whatever the caller's environment holds.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l qtbase/debian/changelog -STimestamp)
+export SOURCE_DATE_EPOCH
 for patch in "${patches[@]}"; do
     patch -d qtbase -p1 --quiet <"$patch"
 done

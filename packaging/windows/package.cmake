@@ -55,10 +55,24 @@ foreach(plugin IN LISTS plugins)
     cmake_path(GET kind FILENAME kind)
     file(COPY ${plugin} DESTINATION ${top}/${kind})
 endforeach()
+# strip stamps each program and library it writes with the time, or with
+# SOURCE_DATE_EPOCH (and the header's checksum, made over the whole file,
+# follows): whatever the linker put there, the release's date is what
+# Windows reads.
+include(${CMAKE_CURRENT_LIST_DIR}/../sourcedate.cmake)
 file(GLOB_RECURSE binaries ${top}/*.exe ${top}/*.dll)
 foreach(binary IN LISTS binaries)
     execute_process(COMMAND ${strip} --strip-unneeded ${binary} COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
+
+# The zip keeps each file's mode and time, and the installer each file's
+# time: the release's date, and modes that no umask has changed.
+set(mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(CHMOD_RECURSE ${top} FILE_PERMISSIONS ${mode} DIRECTORY_PERMISSIONS ${mode})
+file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${stage} ${top}/*)
+list(PREPEND entries ${folder})
+execute_process(COMMAND touch -d @${source_date_epoch} ${entries}
+    WORKING_DIRECTORY ${stage} COMMAND_ERROR_IS_FATAL ANY)
 
 # What the installer installs and the uninstaller removes, file by file, so
 # that nothing else in the folder that the user picks is ever removed.
@@ -93,7 +107,10 @@ math(EXPR size_kib "(${size} + 1023) / 1024")
 list(GET packages 0 setup)
 list(GET packages 1 zip)
 file(REMOVE ${setup} ${zip})
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip -- ${folder}
+# Info-ZIP's zip stores the entries in the order given, and with -X nothing
+# of the user who packs them (owner, and times beside the one a zip must
+# have); that one it stores as the local time, which here is UTC.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 zip -q -X ${zip} ${entries}
     WORKING_DIRECTORY ${stage} COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND makensis -V2 -NOCD -DLISTS=${stage} -DICON=${icon} -DSETUP=${setup}
                         -DSIZE_KIB=${size_kib} ${installer}
