@@ -5,8 +5,6 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-class CompositorSession;
-
 // mutter's one monitor as the desktop's display settings and a screen
 // recorder see it: its scale set through mutter's DisplayConfig interface,
 // and what mutter composites on it captured through its ScreenCast
@@ -29,8 +27,3 @@ private:
     QDBusConnection m_bus;
     QString m_connector;
 };
-
-// What a program that a GNOME session starts on this mutter gets: the
-// session's environment with the X display that mutter's Xwayland offers and
-// its cookie. Empty when mutter offers none within the test's timeout.
-QProcessEnvironment gnomeProgramEnvironment(CompositorSession &mutter);

@@ -1,0 +1,180 @@
+#include "gnomesession.h"
+
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+const QString libexec = QStringLiteral("/usr/libexec");
+
+// The user's home with its GSettings as a keyfile, and what points the
+// session's processes there.
+QProcessEnvironment userEnvironment(const QTemporaryDir &home, const QByteArray &settings)
+{
+    const QString config = home.filePath(QStringLiteral(".config"));
+    QDir(config).mkpath(QStringLiteral("glib-2.0/settings"));
+    QFile keyfile(QDir(config).filePath(QStringLiteral("glib-2.0/settings/keyfile")));
+    if (keyfile.open(QIODevice::WriteOnly))
+        keyfile.write(settings);
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    return environment;
+}
+
+QStringList mutterCommand(QSize monitor)
+{
+    return {QStringLiteral("mutter"),
+            QStringLiteral("--headless"),
+            QStringLiteral("--wayland"),
+            QStringLiteral("--virtual-monitor"),
+            QStringLiteral("%1x%2").arg(monitor.width()).arg(monitor.height()),
+            QStringLiteral("--wayland-display=") + CompositorSession::socketName()};
+}
+
+// The X display that mutter's Xwayland offers, and its cookie, once it takes
+// clients; none when mutter offers none within the test's timeout.
+QProcessEnvironment xwaylandEnvironment(CompositorSession &mutter)
+{
+    const QRegularExpression public_(QStringLiteral("Using public X11 display (:\\d+)"));
+    QRegularExpressionMatch match;
+    const auto offered = [&] {
+        match = public_.match(mutter.log());
+        return match.hasMatch() || mutter.compositor().state() == QProcess::NotRunning;
+    };
+    if (!QTest::qWaitFor(offered, testTimeoutMs))
+        return {};
+    const QStringList cookies
+        = QDir(mutter.runtimeDir())
+              .entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
+    if (!match.hasMatch() || cookies.isEmpty())
+        return {};
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("DISPLAY"), match.captured(1));
+    environment.insert(QStringLiteral("XAUTHORITY"),
+                       QDir(mutter.runtimeDir()).filePath(cookies.first()));
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    return environment;
+}
+
+} // namespace
+
+GnomeSession::GnomeSession(QSize monitor, double scale, const QByteArray &userSettings,
+                           bool recorded)
+    : m_user(userEnvironment(m_home, userSettings)), m_compositor(mutterCommand(monitor), m_user),
+      m_screen(m_compositor.bus())
+{
+    if (!m_compositor.isRunning()) {
+        m_error = m_compositor.why();
+        return;
+    }
+    const QProcessEnvironment xwayland = xwaylandEnvironment(m_compositor);
+    if (xwayland.isEmpty()) {
+        m_error = QStringLiteral("mutter offers no X display");
+        return;
+    }
+    m_programEnvironment = environment();
+    m_programEnvironment.insert(xwayland);
+
+    const QString socket = QDir(m_compositor.runtimeDir()).filePath(QStringLiteral("pipewire-0"));
+    if (recorded && (!startService(m_pipewire, environment(), {QStringLiteral("pipewire")}, [&] {
+            return QFile::exists(socket);
+        }) || !startService(m_wireplumber, environment(), {QStringLiteral("wireplumber")}, [] {
+            return true;
+        })))
+        return;
+    // mutter takes its names on the bus after it takes clients.
+    if (!QTest::qWaitFor([&] { return hasName("org.gnome.Mutter.DisplayConfig"); },
+                         testTimeoutMs)) {
+        m_error = QStringLiteral("mutter's display settings never came on the bus");
+        return;
+    }
+    m_scale = m_screen.setScale(scale);
+    if (m_scale == 0) {
+        m_error = QStringLiteral("mutter refused the scale");
+        return;
+    }
+    // The settings daemon and the portal are GTK programs: they need a display.
+    if (!startService(m_xsettings, m_programEnvironment,
+                      {QStringLiteral("/usr/libexec/gsd-xsettings")},
+                      [&] { return hasName("org.gnome.SettingsDaemon.XSettings"); })
+        || !startService(m_portalBackend, m_programEnvironment,
+                         {QStringLiteral("/usr/libexec/xdg-desktop-portal-gnome")},
+                         [&] { return hasName("org.freedesktop.impl.portal.desktop.gnome"); })
+        || !startService(m_portal, m_programEnvironment,
+                         {QStringLiteral("/usr/libexec/xdg-desktop-portal")},
+                         [&] { return hasName("org.freedesktop.portal.Desktop"); }))
+        return;
+    m_ready = true;
+}
+
+QString GnomeSession::missingProgram(bool recorded)
+{
+    QStringList programs {QStringLiteral("mutter")};
+    QStringList services {QStringLiteral("gsd-xsettings"), QStringLiteral("xdg-desktop-portal"),
+                          QStringLiteral("xdg-desktop-portal-gnome")};
+    if (recorded)
+        programs << QStringLiteral("pipewire") << QStringLiteral("wireplumber")
+                 << QStringLiteral("gst-launch-1.0");
+    for (const QString &program : programs)
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            return program;
+    for (const QString &service : services)
+        if (QStandardPaths::findExecutable(service, {libexec}).isEmpty())
+            return service;
+    if (recorded) {
+        QProcess inspect;
+        inspect.start(QStringLiteral("gst-inspect-1.0"), {QStringLiteral("pipewiresrc")});
+        if (!inspect.waitForFinished(testTimeoutMs) || inspect.exitCode() != 0)
+            return QStringLiteral("GStreamer's pipewiresrc");
+    }
+    return {};
+}
+
+int GnomeSession::mutterVersion()
+{
+    QProcess mutter;
+    mutter.start(QStringLiteral("mutter"), {QStringLiteral("--version")});
+    if (!mutter.waitForFinished(testTimeoutMs))
+        return 0;
+    // "mutter 48.4"
+    const QRegularExpressionMatch version
+        = QRegularExpression(QStringLiteral("^mutter (\\d+)"))
+              .match(QString::fromLatin1(mutter.readAllStandardOutput()));
+    return version.hasMatch() ? version.captured(1).toInt() : 0;
+}
+
+QString GnomeSession::describe()
+{
+    return m_error + u'\n' + m_compositor.log().right(3000);
+}
+
+QProcessEnvironment GnomeSession::environment() const
+{
+    QProcessEnvironment environment = m_compositor.environment();
+    environment.insert(m_user);
+    return environment;
+}
+
+bool GnomeSession::hasName(const char *name) const
+{
+    return m_compositor.bus().interface()->isServiceRegistered(QLatin1String(name)).value();
+}
+
+bool GnomeSession::startService(ChildProcess &process, const QProcessEnvironment &environment,
+                                const QStringList &command, const std::function<bool()> &ready)
+{
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (process.startUntil(command, ready))
+        return true;
+    m_error = command.first() + QStringLiteral(" did not start");
+    return false;
+}
