@@ -70,36 +70,6 @@ int lightness(QRgb pixel)
     return qGray(pixel);
 }
 
-// The program in a GNOME session whose screen is recorded: as the session
-// starts it (platform empty), or as a Wayland window, until its window has
-// been on the screen twice alike.
-std::optional<QImage> show(GnomeSession &session, const QString &platform)
-{
-    QTemporaryDir framesFolder;
-    ChildProcess program;
-    QProcessEnvironment environment = session.programEnvironment();
-    if (!platform.isEmpty())
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(COLOUR_EXPLORER), {});
-    if (!program.waitForStarted(testTimeoutMs))
-        return {};
-    QImage last;
-    std::optional<QImage> settled;
-    const bool settledOrEnded = QTest::qWaitFor(
-        [&] {
-            const QImage frame
-                = session.screen().capture(session.environment(), framesFolder.path());
-            if (!frame.isNull() && frame == last && !redSwatch(frame).isEmpty())
-                settled = frame;
-            last = frame;
-            return settled.has_value() || program.state() == QProcess::NotRunning;
-        },
-        3 * testTimeoutMs);
-    return settledOrEnded ? settled : std::nullopt;
-}
-
 // What the user sees of the window in a frame, placed by its red swatch:
 // how many frame pixels make one of the window's units, how blurred the
 // "RED" caption is (its mixed grey pixels per solid ink pixel: text drawn at
@@ -179,6 +149,53 @@ SeenWindow look(const QImage &frame)
     return seen;
 }
 
+// Half a pixel either way, which rounding may take to a pixel, on the
+// frame's four edges: three pixels across both axes.
+constexpr int centredWithin = 3;
+
+bool isCentred(const QImage &frame)
+{
+    return look(frame).offCentre.manhattanLength() <= centredWithin;
+}
+
+// The program in a GNOME session whose screen is recorded: as the session
+// starts it (platform empty), or as a Wayland window. What the screen shows
+// once the window has been on it twice alike, and (where given) once the
+// window also is as expected: the program centres its frame only after
+// mutter has framed it, and mutter draws the title bar in a process of its
+// own. Should the window never be, the last of it that held still.
+std::optional<QImage> show(GnomeSession &session, const QString &platform,
+                           bool (*isAsExpected)(const QImage &) = nullptr)
+{
+    QTemporaryDir framesFolder;
+    ChildProcess program;
+    QProcessEnvironment environment = session.programEnvironment();
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(COLOUR_EXPLORER), {});
+    if (!program.waitForStarted(testTimeoutMs))
+        return {};
+    QImage last;
+    std::optional<QImage> settled;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            const QImage frame
+                = session.screen().capture(session.environment(), framesFolder.path());
+            const bool still = !frame.isNull() && frame == last && !redSwatch(frame).isEmpty();
+            last = frame;
+            if (still)
+                settled = frame;
+            return (still && (!isAsExpected || isAsExpected(frame)))
+                || program.state() == QProcess::NotRunning;
+        },
+        3 * testTimeoutMs);
+    if (!done && settled)
+        qWarning("the window held still, but never as expected");
+    return settled;
+}
+
 } // namespace
 
 void tst_GnomeScale::crispCentredAtItsSizeWithClose_data()
@@ -213,7 +230,7 @@ void tst_GnomeScale::crispCentredAtItsSizeWithClose()
         QSKIP("Debian 12's GNOME offers this scale only with fractional scaling turned on");
     QCOMPARE(session.scale(), scale);
 
-    const std::optional<QImage> shown = show(session, {});
+    const std::optional<QImage> shown = show(session, {}, isCentred);
     QVERIFY2(shown, "the window never showed on the screen");
     const std::optional<QImage> native = show(session, QStringLiteral("wayland"));
     QVERIFY2(native, "the Wayland window never showed on the screen");
@@ -249,9 +266,7 @@ void tst_GnomeScale::crispCentredAtItsSizeWithClose()
         QEXPECT_FAIL("", "Qt 6.4's Wayland title bar is not the one specified", Continue);
     QVERIFY2(std::abs(seen.pixelsPerUnit - scale) * swatches[0].rect.width() <= 1.5,
              qPrintable(message));
-    // Half a pixel either way, which rounding may take to a pixel, on the
-    // frame's four edges: three pixels across both axes.
-    QVERIFY2(seen.offCentre.manhattanLength() <= 3, qPrintable(message));
+    QVERIFY2(seen.offCentre.manhattanLength() <= centredWithin, qPrintable(message));
     QVERIFY2(seen.buttons == 1, qPrintable(message));
 }
 

@@ -12,18 +12,42 @@ namespace {
 
 const QString libexec = QStringLiteral("/usr/libexec");
 
-// The user's home with its GSettings as a keyfile, and what points the
-// session's processes there.
-QProcessEnvironment userEnvironment(const QTemporaryDir &home, const QByteArray &settings)
+// The display settings that mutter keeps for the user: the monitor's scale,
+// which mutter applies as it starts, as it does in a user's session. The
+// monitor is the one that mutter makes with --virtual-monitor.
+QByteArray monitorsXml(QSize monitor, double scale)
 {
-    const QString config = home.filePath(QStringLiteral(".config"));
-    QDir(config).mkpath(QStringLiteral("glib-2.0/settings"));
-    QFile keyfile(QDir(config).filePath(QStringLiteral("glib-2.0/settings/keyfile")));
-    if (keyfile.open(QIODevice::WriteOnly))
-        keyfile.write(settings);
+    return QStringLiteral("<monitors version=\"2\"><configuration><logicalmonitor>"
+                          "<x>0</x><y>0</y><scale>%1</scale><primary>yes</primary>"
+                          "<monitor><monitorspec><connector>Meta-0</connector>"
+                          "<vendor>MetaVendor</vendor><product>MetaVirtualMonitor</product>"
+                          "<serial>0x00</serial></monitorspec>"
+                          "<mode><width>%2</width><height>%3</height><rate>60.000</rate></mode>"
+                          "</monitor></logicalmonitor></configuration></monitors>\n")
+        .arg(scale)
+        .arg(monitor.width())
+        .arg(monitor.height())
+        .toUtf8();
+}
+
+bool write(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+// The user's home with GSettings as a keyfile and mutter's display settings,
+// and what points the session's processes there.
+QProcessEnvironment userEnvironment(const QTemporaryDir &home, const QByteArray &settings,
+                                    QSize monitor, double scale)
+{
+    const QDir config(home.filePath(QStringLiteral(".config")));
+    config.mkpath(QStringLiteral("glib-2.0/settings"));
+    write(config.filePath(QStringLiteral("glib-2.0/settings/keyfile")), settings);
+    write(config.filePath(QStringLiteral("monitors.xml")), monitorsXml(monitor, scale));
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
     return environment;
@@ -68,8 +92,8 @@ QProcessEnvironment xwaylandEnvironment(CompositorSession &mutter)
 
 GnomeSession::GnomeSession(QSize monitor, double scale, const QByteArray &userSettings,
                            bool recorded)
-    : m_user(userEnvironment(m_home, userSettings)), m_compositor(mutterCommand(monitor), m_user),
-      m_screen(m_compositor.bus())
+    : m_user(userEnvironment(m_home, userSettings, monitor, scale)),
+      m_compositor(mutterCommand(monitor), m_user), m_screen(m_compositor.bus())
 {
     if (!m_compositor.isRunning()) {
         m_error = m_compositor.why();
@@ -96,15 +120,22 @@ GnomeSession::GnomeSession(QSize monitor, double scale, const QByteArray &userSe
         m_error = QStringLiteral("mutter's display settings never came on the bus");
         return;
     }
+    // Where mutter took no scale from its settings (a monitor's scale that
+    // its layout mode does not offer, or another virtual monitor), the
+    // monitor is given the supported one nearest.
     m_scale = m_screen.setScale(scale);
     if (m_scale == 0) {
         m_error = QStringLiteral("mutter refused the scale");
         return;
     }
     // The settings daemon and the portal are GTK programs: they need a display.
-    if (!startService(m_xsettings, m_programEnvironment,
-                      {QStringLiteral("/usr/libexec/gsd-xsettings")},
-                      [&] { return hasName("org.gnome.SettingsDaemon.XSettings"); })
+    // The settings daemon takes its name on the bus before it gives X
+    // clients the scale (Xft.dpi, also in the root window's resources); a
+    // program that started in between would start at scale 1 and be scaled
+    // again as it showed.
+    if (!startService(
+            m_xsettings, m_programEnvironment, {QStringLiteral("/usr/libexec/gsd-xsettings")},
+            [&] { return hasName("org.gnome.SettingsDaemon.XSettings") && xResourcesHaveDpi(); })
         || !startService(m_portalBackend, m_programEnvironment,
                          {QStringLiteral("/usr/libexec/xdg-desktop-portal-gnome")},
                          [&] { return hasName("org.freedesktop.impl.portal.desktop.gnome"); })
@@ -161,6 +192,16 @@ QProcessEnvironment GnomeSession::environment() const
     QProcessEnvironment environment = m_compositor.environment();
     environment.insert(m_user);
     return environment;
+}
+
+bool GnomeSession::xResourcesHaveDpi() const
+{
+    QProcess xprop;
+    xprop.setProcessEnvironment(m_programEnvironment);
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("RESOURCE_MANAGER")});
+    return xprop.waitForFinished(testTimeoutMs)
+        && xprop.readAllStandardOutput().contains("Xft.dpi");
 }
 
 bool GnomeSession::hasName(const char *name) const

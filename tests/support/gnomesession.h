@@ -28,14 +28,16 @@
 // (XSETTINGS) and the desktop portal with its GNOME backend, and, where the
 // screen is to be recorded, PipeWire with WirePlumber. The user's settings
 // are GSettings in a home folder of the session's own (GLib's keyfile
-// backend), as every process of the session, the program too, reads them.
+// backend), as every process of the session, the program too, reads them,
+// and mutter's display settings with the monitor's scale, which mutter
+// applies as it starts: X clients then start with the scale of the session.
 // It does not start the program; every process ends with the session.
 class GnomeSession
 {
 public:
     // userSettings are the keys the user has changed, in GLib's keyfile form
-    // ("[org/gnome/mutter]\ncenter-new-windows=false\n"); scale is the one
-    // asked of mutter for the monitor once it runs.
+    // ("[org/gnome/mutter]\ncenter-new-windows=false\n"); scale is the
+    // monitor's in the user's display settings.
     GnomeSession(QSize monitor, double scale, const QByteArray &userSettings = {},
                  bool recorded = false);
 
@@ -62,6 +64,7 @@ public:
 
 private:
     bool hasName(const char *name) const;
+    bool xResourcesHaveDpi() const;
     bool startService(ChildProcess &process, const QProcessEnvironment &environment,
                       const QStringList &command, const std::function<bool()> &ready);
 
