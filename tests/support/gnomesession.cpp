@@ -214,7 +214,9 @@ bool GnomeSession::startService(ChildProcess &process, const QProcessEnvironment
 {
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (process.startUntil(command, ready))
+    // mutter's title bar process asks for the portal, which the bus then
+    // starts itself: the one started here ends, and that one serves.
+    if (process.startUntil(command, ready) || ready())
         return true;
     m_error = command.first() + QStringLiteral(" did not start");
     return false;
