@@ -2,6 +2,7 @@
 
 #include <dbus/dbus.h>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -52,8 +53,9 @@ Message call(const char *service, const char *path, const char *interface, const
     return reply;
 }
 
-bool anyScaleOtherThanOne(DBusMessageIter logicalMonitors)
+double largestScale(DBusMessageIter logicalMonitors)
 {
+    double largest = 1;
     DBusMessageIter monitor;
     for (dbus_message_iter_recurse(&logicalMonitors, &monitor);
          dbus_message_iter_get_arg_type(&monitor) == DBUS_TYPE_STRUCT;
@@ -65,10 +67,31 @@ bool anyScaleOtherThanOne(DBusMessageIter logicalMonitors)
         dbus_message_iter_next(&field);
         double scale = 1;
         dbus_message_iter_get_basic(&field, &scale);
-        if (scale != 1)
-            return true;
+        largest = std::max(largest, scale);
     }
-    return false;
+    return largest;
+}
+
+// The scale that mutter tells X clients to draw at: 1 unless mutter 47 or
+// later draws them at the monitors' density (xwayland-native-scaling), when
+// it is the largest monitor scale rounded up. mutter before 47 has no such
+// property.
+int xClientScale()
+{
+    const char *const property[] = {"org.gnome.Mutter.X11", "UiScalingFactor"};
+    const Message reply = call("org.gnome.Mutter.X11", "/org/gnome/Mutter/X11",
+                               "org.freedesktop.DBus.Properties", "Get", property);
+    DBusMessageIter value;
+    if (!reply || !dbus_message_iter_init(reply.get(), &value)
+        || dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_VARIANT)
+        return 1;
+    DBusMessageIter inner;
+    dbus_message_iter_recurse(&value, &inner);
+    if (dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_INT32)
+        return 1;
+    dbus_int32_t scale = 1;
+    dbus_message_iter_get_basic(&inner, &scale);
+    return scale;
 }
 
 // mutter's layout mode is 1 when its monitors are laid out in logical units,
@@ -115,7 +138,7 @@ bool mutterScalesXWindowsUp()
     dbus_message_iter_next(&argument);
     const DBusMessageIter logicalMonitors = argument;
     dbus_message_iter_next(&argument);
-    return layoutModeIsLogical(argument) && anyScaleOtherThanOne(logicalMonitors);
+    return layoutModeIsLogical(argument) && largestScale(logicalMonitors) > xClientScale();
 }
 
 bool desktopPortalOffersClose()

@@ -6,9 +6,12 @@
 // connection behind. It changes nothing, and a desktop that does not answer
 // within a second (three for the portal) counts as saying no.
 
-// Whether mutter draws X windows at one pixel per logical unit and scales
-// them up on a monitor: it lays out its monitors in logical units (GNOME's
-// fractional scaling) and one of them has a scale other than 1.
+// Whether mutter scales X windows up on a monitor, drawn at fewer pixels
+// than it shows them with: it lays out its monitors in logical units (GNOME's
+// fractional scaling) and one of them has a larger scale than mutter tells
+// X clients to draw at. That is 1, except with mutter 47's
+// xwayland-native-scaling, where X clients draw at the largest monitor scale
+// rounded up, which mutter at most scales down.
 bool mutterScalesXWindowsUp();
 
 // Whether the desktop portal (xdg-desktop-portal), which Qt's GNOME title

@@ -11,9 +11,9 @@ bool waylandWindowIsBetter()
 {
     // Qt 6.8 brought its GNOME title bar, which draws the buttons that the
     // portal's settings name; Qt 6.4's draws minimise and maximise as well.
-    if constexpr (QT_VERSION >= QT_VERSION_CHECK(6, 8, 0))
-        return desktopPortalOffersClose();
-    return mutterScalesXWindowsUp();
+    if constexpr (QT_VERSION < QT_VERSION_CHECK(6, 8, 0))
+        return false;
+    return mutterScalesXWindowsUp() && desktopPortalOffersClose();
 }
 
 } // namespace

@@ -1,6 +1,5 @@
-#include "compositorsession.h"
 #include "expectedwindow.h"
-#include "mutterscreen.h"
+#include "gnomesession.h"
 #include "programonxvfb.h"
 
 #include <QDBusConnectionInterface>
@@ -11,8 +10,9 @@
 
 #include <optional>
 
-// The program in a GNOME session on Wayland: on a headless mutter with its
-// Xwayland, where the program shows its window through Xwayland and mutter
+// The program in a GNOME session on Wayland as Debian starts one: on a
+// headless mutter with its Xwayland, GNOME's settings daemon and the desktop
+// portal, where the program shows its window through Xwayland and mutter
 // frames it. What mutter allows on the window (_NET_WM_ALLOWED_ACTIONS) is
 // what the buttons of the title bar it draws offer.
 class tst_Gnome : public QObject
@@ -20,7 +20,8 @@ class tst_Gnome : public QObject
     Q_OBJECT
 
 private slots:
-    void titleBarHasCloseOnly();
+    void centredWithCloseOnly_data();
+    void centredWithCloseOnly();
     void sizeHolds_data();
     void sizeHolds();
     void firstKeyMovesABar();
@@ -30,44 +31,30 @@ private slots:
 
 namespace {
 
-// mutter as GNOME Shell runs it, with its Xwayland, on one 1920 x 1080
-// monitor; and the program in it as a GNOME session starts it.
-struct GnomeSession
+// A GNOME session as Debian starts one, on one 1920 x 1080 monitor; and the
+// program in it as the session starts it.
+struct ProgramInGnome : GnomeSession
 {
-    GnomeSession()
-        : compositor({QStringLiteral("mutter"), QStringLiteral("--headless"),
-                      QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
-                      QStringLiteral("1920x1080"),
-                      QStringLiteral("--wayland-display=") + CompositorSession::socketName()})
-    {
-        if (compositor.isRunning())
-            m_programEnvironment = gnomeProgramEnvironment(compositor);
-    }
+    explicit ProgramInGnome(const QByteArray &settings = {})
+        : GnomeSession({1920, 1080}, 1, settings)
+    { }
 
     bool startProgram()
     {
-        if (m_programEnvironment.isEmpty())
-            return false;
-        program.emplace(QStringLiteral(COLOUR_EXPLORER), m_programEnvironment);
+        program.emplace(QStringLiteral(COLOUR_EXPLORER), programEnvironment());
         return program->isShown();
     }
 
-    QString describe() { return compositor.log().right(3000); }
-
-    CompositorSession compositor;
     std::optional<ProgramOnXvfb> program;
-
-private:
-    QProcessEnvironment m_programEnvironment;
 };
 
-#define START_COMPOSITOR(session)                                                                  \
-    SKIP_UNLESS_INSTALLED("mutter");                                                               \
-    GnomeSession session;                                                                          \
-    QVERIFY2(session.compositor.isRunning(), qPrintable(session.compositor.why()))
+#define START_COMPOSITOR(session, ...)                                                             \
+    SKIP_UNLESS_GNOME_SESSION_INSTALLED(false);                                                    \
+    ProgramInGnome session {__VA_ARGS__};                                                          \
+    QVERIFY2(session.isReady(), qPrintable(session.describe()))
 
-#define START_SESSION(session)                                                                     \
-    START_COMPOSITOR(session);                                                                     \
+#define START_SESSION(session, ...)                                                                \
+    START_COMPOSITOR(session, __VA_ARGS__);                                                        \
     QVERIFY2(session.startProgram(), qPrintable(session.describe()))
 
 // A keyboard of mutter's remote desktop interface: the keys as the
@@ -122,9 +109,19 @@ QColor centreOf(const QImage &image, const QRect &rect)
 
 } // namespace
 
-void tst_Gnome::titleBarHasCloseOnly()
+void tst_Gnome::centredWithCloseOnly_data()
 {
-    START_SESSION(session);
+    QTest::addColumn<QByteArray>("settings");
+    QTest::newRow("mutter centres new windows")
+        << QByteArray("[org/gnome/mutter]\ncenter-new-windows=true\n");
+    QTest::newRow("mutter places new windows first fit")
+        << QByteArray("[org/gnome/mutter]\ncenter-new-windows=false\n");
+}
+
+void tst_Gnome::centredWithCloseOnly()
+{
+    QFETCH(QByteArray, settings);
+    START_SESSION(session, settings);
     ProgramOnXvfb &program = *session.program;
 
     QTRY_VERIFY_WITH_TIMEOUT(program.frameExtents().top() > 0, testTimeoutMs);
@@ -140,8 +137,9 @@ void tst_Gnome::titleBarHasCloseOnly()
                                "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_RESIZE"})
         QVERIFY2(!actions.contains(QLatin1String(action)), action);
 
-    // mutter honours where the program puts its window: centred, once the
-    // program has learnt the frame's size and moved the window to match it.
+    // mutter honours where the program puts its window, whichever way it
+    // places new windows itself: centred, once the program has learnt the
+    // frame's size and moved the window to match it.
     QString frameAt;
     const auto centred = [&program, &frameAt] {
         const QRect outer = program.geometry() + program.frameExtents();
@@ -181,7 +179,7 @@ void tst_Gnome::sizeHolds()
 void tst_Gnome::firstKeyMovesABar()
 {
     START_COMPOSITOR(session);
-    RemoteKeyboard keyboard(session.compositor.bus());
+    RemoteKeyboard keyboard(session.compositor().bus());
     QVERIFY(keyboard.isReady());
     constexpr uint keyLeftShift = 42;
     QVERIFY(keyboard.press(keyLeftShift));
@@ -222,7 +220,7 @@ void tst_Gnome::compositorDeathEndsTheProgram()
     QVERIFY(maps.open(QIODevice::ReadOnly));
     QVERIFY(!maps.readAll().contains("libgtk-3"));
 
-    session.compositor.compositor().terminate();
+    session.compositor().compositor().terminate();
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, testTimeoutMs);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);

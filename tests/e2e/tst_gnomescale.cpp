@@ -1,181 +1,38 @@
-#include "compositorsession.h"
 #include "expectedwindow.h"
-#include "mutterscreen.h"
+#include "gnomesession.h"
 
-#include <QDBusConnectionInterface>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <optional>
 
-// The program in a GNOME session on Wayland at a scale other than 1, and at 1
-// with fractional scaling on (mutter's monitors laid out in logical units,
-// each at scale 1, which draws an X window as it is), seen as
+// The program in a GNOME session on Wayland at scales 1, 1.25 and 2, seen as
 // the user sees it: what mutter composites on its monitor, captured through
-// mutter's screen cast. Beside a headless mutter runs what a GNOME session
-// runs there: PipeWire with WirePlumber, GNOME's settings daemon for X
-// clients (XSETTINGS) and the desktop portal with its GNOME backend.
+// mutter's screen cast. The session is one as Debian starts it: with the
+// settings Debian ships, mutter placing new windows in the centre or first
+// fit; with fractional scaling that draws X windows at one pixel per unit
+// and scales them up; and with no fractional scaling.
 //
 // The captions must be as crisp as the same caption drawn by the program as
 // a Wayland window at that scale (the window drawn at the monitor's own
-// density, not scaled up by mutter), the window its size in logical units,
-// and its title bar must offer one button: close.
+// density, not scaled up by mutter), the window its size in logical units
+// and its frame centred on the monitor, and its title bar must offer one
+// button: close.
 class tst_GnomeScale : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void crispAtItsSizeWithClose_data();
-    void crispAtItsSizeWithClose();
+    void crispCentredAtItsSizeWithClose_data();
+    void crispCentredAtItsSizeWithClose();
 };
 
 namespace {
 
-#define SKIP_UNLESS_IN_SESSION(program)                                                            \
-    if (QStandardPaths::findExecutable(QStringLiteral(program), {QStringLiteral("/usr/libexec")})  \
-            .isEmpty()) {                                                                          \
-        QVERIFY2(qEnvironmentVariableIsEmpty("CI"), program " is missing");                        \
-        QSKIP(program " is not installed");                                                        \
-    }
-
-constexpr int monitorWidth = 2560;
-constexpr int monitorHeight = 1600;
-
-// GSettings read from a file of the session's own (GLib's keyfile backend),
-// as mutter, the settings daemon and the portal see them.
-QProcessEnvironment settingsEnvironment(const QTemporaryDir &folder, bool fractional)
-{
-    QDir(folder.path()).mkpath(QStringLiteral("glib-2.0/settings"));
-    QFile keyfile(folder.filePath(QStringLiteral("glib-2.0/settings/keyfile")));
-    if (keyfile.open(QIODevice::WriteOnly))
-        keyfile.write(fractional ? "[org/gnome/mutter]\n"
-                                   "experimental-features=['scale-monitor-framebuffer']\n"
-                                 : "");
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
-    return environment;
-}
-
-// A GNOME session on a headless mutter with one 2560 x 1600 monitor at the
-// given scale, fractional scaling on or off.
-struct ScaledGnomeSession
-{
-    ScaledGnomeSession(bool fractional, double askedScale)
-        : settings(settingsEnvironment(settingsFolder, fractional)),
-          compositor({QStringLiteral("mutter"), QStringLiteral("--headless"),
-                      QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
-                      QStringLiteral("%1x%2").arg(monitorWidth).arg(monitorHeight),
-                      QStringLiteral("--wayland-display=") + CompositorSession::socketName()},
-                     settings),
-          screen(compositor.bus())
-    {
-        if (!compositor.isRunning() || !findXwayland())
-            return;
-        const QProcessEnvironment media = compositor.environment();
-        const QString socket = QDir(compositor.runtimeDir()).filePath(QStringLiteral("pipewire-0"));
-        if (!startService(pipewire, media, {QStringLiteral("pipewire")},
-                          [&] { return QFile::exists(socket); })
-            || !startService(wireplumber, media, {QStringLiteral("wireplumber")},
-                             [] { return true; }))
-            return;
-        // mutter takes its names on the bus after it takes clients.
-        if (!QTest::qWaitFor([&] { return hasName("org.gnome.Mutter.DisplayConfig"); },
-                             testTimeoutMs))
-            return;
-        scale = screen.setScale(askedScale);
-        QProcessEnvironment desktop = m_programEnvironment;
-        desktop.insert(settings);
-        if (scale == 0
-            || !startService(xsettings, desktop, {QStringLiteral("/usr/libexec/gsd-xsettings")},
-                             [&] { return hasName("org.gnome.SettingsDaemon.XSettings"); })
-            || !startService(portalBackend, desktop,
-                             {QStringLiteral("/usr/libexec/xdg-desktop-portal-gnome")},
-                             [&] { return hasName("org.freedesktop.impl.portal.desktop.gnome"); })
-            || !startService(portal, desktop, {QStringLiteral("/usr/libexec/xdg-desktop-portal")},
-                             [&] { return hasName("org.freedesktop.portal.Desktop"); }))
-            return;
-        m_ready = true;
-    }
-
-    bool isReady() const { return m_ready; }
-    QString describe() { return compositor.log().right(3000); }
-
-    // The program as a GNOME session starts it (platform empty), or as a
-    // Wayland window, until its window has been on the screen twice alike.
-    std::optional<QImage> show(const QString &platform)
-    {
-        program.emplace();
-        QProcessEnvironment environment = m_programEnvironment;
-        if (!platform.isEmpty())
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-        // libdbus ends a program that misuses it, reading past the end of
-        // mutter's monitor list, say, rather than warning.
-        environment.insert(QStringLiteral("DBUS_FATAL_WARNINGS"), QStringLiteral("1"));
-        program->setProcessEnvironment(environment);
-        program->setProcessChannelMode(QProcess::ForwardedChannels);
-        program->start(QStringLiteral(COLOUR_EXPLORER), {});
-        if (!program->waitForStarted(testTimeoutMs))
-            return {};
-        QImage last;
-        std::optional<QImage> settled;
-        const bool settledOrEnded = QTest::qWaitFor(
-            [&] {
-                const QImage frame = screen.capture(compositor.environment(), framesFolder.path());
-                if (!frame.isNull() && frame == last && !redSwatch(frame).isEmpty())
-                    settled = frame;
-                last = frame;
-                return settled.has_value() || program->state() == QProcess::NotRunning;
-            },
-            3 * testTimeoutMs);
-        program.reset();
-        return settledOrEnded ? settled : std::nullopt;
-    }
-
-    static QRect redSwatch(const QImage &frame);
-
-    QTemporaryDir settingsFolder;
-    QTemporaryDir framesFolder;
-    QProcessEnvironment settings;
-    CompositorSession compositor;
-    MutterScreen screen;
-    double scale = 0;
-    ChildProcess pipewire;
-    ChildProcess wireplumber;
-    ChildProcess xsettings;
-    ChildProcess portalBackend;
-    ChildProcess portal;
-    std::optional<ChildProcess> program;
-
-private:
-    bool hasName(const char *name) const
-    {
-        return compositor.bus().interface()->isServiceRegistered(QLatin1String(name)).value();
-    }
-
-    static bool startService(ChildProcess &process, const QProcessEnvironment &environment,
-                             const QStringList &command, const std::function<bool()> &ready)
-    {
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (process.startUntil(command, ready))
-            return true;
-        qWarning("%s did not start", qPrintable(command.first()));
-        return false;
-    }
-
-    bool findXwayland()
-    {
-        m_programEnvironment = gnomeProgramEnvironment(compositor);
-        return !m_programEnvironment.isEmpty();
-    }
-
-    QProcessEnvironment m_programEnvironment;
-    bool m_ready = false;
-};
+constexpr QSize monitor(2560, 1600);
 
 bool isRed(QRgb pixel)
 {
@@ -185,7 +42,7 @@ bool isRed(QRgb pixel)
 // The red swatch, in the frame's pixels: the longest run of pure red in a
 // row, as high as the red goes down its middle. The program's icon, in its
 // title bar, has red in it too, but none so wide.
-QRect ScaledGnomeSession::redSwatch(const QImage &frame)
+QRect redSwatch(const QImage &frame)
 {
     QRect longest;
     for (int y = 0; y < frame.height(); y += 2) {
@@ -216,18 +73,28 @@ int lightness(QRgb pixel)
 // What the user sees of the window in a frame, placed by its red swatch:
 // how many frame pixels make one of the window's units, how blurred the
 // "RED" caption is (its mixed grey pixels per solid ink pixel: text drawn at
-// the monitor's density has few, text scaled up has many), and how many
-// buttons its title bar shows right of the title.
+// the monitor's density has few, text scaled up has many), how many buttons
+// its title bar shows right of the title, and how far the middle of its
+// frame (the title bar above the client area) lies from the middle of the
+// monitor, in the monitor's pixels.
 struct SeenWindow
 {
     double pixelsPerUnit = 0;
     double blur = 0;
     int buttons = 0;
+    QPoint offCentre;
 };
+
+// mutter's backdrop is a dark blue gradient, shadows on it darker still;
+// a window's frame is light grey.
+bool isFramed(QRgb pixel)
+{
+    return lightness(pixel) >= 128;
+}
 
 SeenWindow look(const QImage &frame)
 {
-    const QRect swatch = ScaledGnomeSession::redSwatch(frame);
+    const QRect swatch = redSwatch(frame);
     const QRect expected = swatches[0].rect;
     SeenWindow seen;
     seen.pixelsPerUnit = double(swatch.width()) / expected.width();
@@ -263,54 +130,126 @@ SeenWindow look(const QImage &frame)
         gap = dark ? 0 : gap + 1;
         inGlyph = dark || (inGlyph && gap < 4 * s);
     }
+
+    // The frame's edges: the title bar's top, seen left of the title where
+    // the bar shows nothing but its ground, and whatever border the frame
+    // has on the other sides.
+    const QRect client = toFrame(QRectF(QPointF(), QSizeF(clientSize)));
+    const auto edge = [&frame](QPoint from, QPoint step) {
+        while (frame.rect().contains(from + step) && isFramed(frame.pixel(from + step)))
+            from += step;
+        return from;
+    };
+    const int column = client.left() + client.width() / 4;
+    const QRect outer(QPoint(edge({client.left(), client.center().y()}, {-1, 0}).x(),
+                             edge({column, client.top()}, {0, -1}).y()),
+                      QPoint(edge({client.right(), client.center().y()}, {1, 0}).x(),
+                             edge({column, client.bottom()}, {0, 1}).y()));
+    seen.offCentre = outer.center() - frame.rect().center();
     return seen;
+}
+
+// Half a pixel either way, which rounding may take to a pixel, on the
+// frame's four edges: three pixels across both axes.
+constexpr int centredWithin = 3;
+
+bool isCentred(const QImage &frame)
+{
+    return look(frame).offCentre.manhattanLength() <= centredWithin;
+}
+
+// The program in a GNOME session whose screen is recorded: as the session
+// starts it (platform empty), or as a Wayland window. What the screen shows
+// once the window has been on it twice alike, and (where given) once the
+// window also is as expected: the program centres its frame only after
+// mutter has framed it, and mutter draws the title bar in a process of its
+// own. Should the window never be, the last of it that held still.
+std::optional<QImage> show(GnomeSession &session, const QString &platform,
+                           bool (*isAsExpected)(const QImage &) = nullptr)
+{
+    QTemporaryDir framesFolder;
+    ChildProcess program;
+    QProcessEnvironment environment = session.programEnvironment();
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    // libdbus ends a program that misuses it, reading past the end of
+    // mutter's monitor list, say, rather than warning.
+    environment.insert(QStringLiteral("DBUS_FATAL_WARNINGS"), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(COLOUR_EXPLORER), {});
+    if (!program.waitForStarted(testTimeoutMs))
+        return {};
+    QImage last;
+    std::optional<QImage> settled;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            const QImage frame
+                = session.screen().capture(session.environment(), framesFolder.path());
+            const bool still = !frame.isNull() && frame == last && !redSwatch(frame).isEmpty();
+            last = frame;
+            if (still)
+                settled = frame;
+            return (still && (!isAsExpected || isAsExpected(frame)))
+                || program.state() == QProcess::NotRunning;
+        },
+        3 * testTimeoutMs);
+    if (!done && settled)
+        qWarning("the window held still, but never as expected");
+    return settled;
 }
 
 } // namespace
 
-void tst_GnomeScale::crispAtItsSizeWithClose_data()
+void tst_GnomeScale::crispCentredAtItsSizeWithClose_data()
 {
-    QTest::addColumn<bool>("fractional");
+    QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<double>("scale");
-    QTest::newRow("fractional scaling, 1") << true << 1.0;
-    QTest::newRow("fractional scaling, 1.25") << true << 1.25;
-    QTest::newRow("fractional scaling, 2") << true << 2.0;
-    QTest::newRow("default mode, 2") << false << 2.0;
+    const QByteArray centring = "[org/gnome/mutter]\ncenter-new-windows=true\n";
+    const QByteArray firstFit = "[org/gnome/mutter]\ncenter-new-windows=false\n";
+    for (double scale : {1.0, 1.25, 2.0}) {
+        QTest::addRow("as Debian ships it, %g, centring new windows", scale) << centring << scale;
+        QTest::addRow("as Debian ships it, %g, first-fit placement", scale) << firstFit << scale;
+    }
+    // Where mutter scales X windows up, a Wayland window is placed by mutter.
+    // At 1, mutter lays its monitors out in logical units but draws an X
+    // window as it is.
+    const QByteArray scaledUp = centring + "experimental-features=['scale-monitor-framebuffer']\n";
+    QTest::newRow("fractional scaling, X windows scaled up, 1") << scaledUp << 1.0;
+    QTest::newRow("fractional scaling, X windows scaled up, 1.25") << scaledUp << 1.25;
+    QTest::newRow("fractional scaling, X windows scaled up, 2") << scaledUp << 2.0;
+    QTest::newRow("default mode, 2")
+        << QByteArray("[org/gnome/mutter]\nexperimental-features=[]\n") << 2.0;
 }
 
-void tst_GnomeScale::crispAtItsSizeWithClose()
+void tst_GnomeScale::crispCentredAtItsSizeWithClose()
 {
-    QFETCH(bool, fractional);
+    QFETCH(QByteArray, settings);
     QFETCH(double, scale);
-    SKIP_UNLESS_INSTALLED("mutter");
-    SKIP_UNLESS_INSTALLED("pipewire");
-    SKIP_UNLESS_INSTALLED("wireplumber");
-    SKIP_UNLESS_INSTALLED("gst-launch-1.0");
-    SKIP_UNLESS_IN_SESSION("gsd-xsettings");
-    SKIP_UNLESS_IN_SESSION("xdg-desktop-portal");
-    SKIP_UNLESS_IN_SESSION("xdg-desktop-portal-gnome");
-    QProcess inspect;
-    inspect.start(QStringLiteral("gst-inspect-1.0"), {QStringLiteral("pipewiresrc")});
-    if (!inspect.waitForFinished(testTimeoutMs) || inspect.exitCode() != 0) {
-        QVERIFY2(qEnvironmentVariableIsEmpty("CI"), "GStreamer's pipewiresrc is missing");
-        QSKIP("GStreamer's pipewiresrc is not installed");
-    }
-    ScaledGnomeSession session(fractional, scale);
+    SKIP_UNLESS_GNOME_SESSION_INSTALLED(true);
+    GnomeSession session(monitor, scale, settings, true);
     QVERIFY2(session.isReady(), qPrintable(session.describe()));
-    QCOMPARE(session.scale, scale);
+    // mutter 43 knows no fractional scales by default, nor does Debian 12
+    // turn them on.
+    if (session.scale() != scale && GnomeSession::mutterVersion() < 47
+        && !settings.contains("scale-monitor-framebuffer"))
+        QSKIP("Debian 12's GNOME offers this scale only with fractional scaling turned on");
+    QCOMPARE(session.scale(), scale);
 
-    const std::optional<QImage> shown = session.show({});
+    const std::optional<QImage> shown = show(session, {}, isCentred);
     QVERIFY2(shown, "the window never showed on the screen");
-    const std::optional<QImage> native = session.show(QStringLiteral("wayland"));
+    const std::optional<QImage> native = show(session, QStringLiteral("wayland"));
     QVERIFY2(native, "the Wayland window never showed on the screen");
     const SeenWindow seen = look(*shown);
     const SeenWindow reference = look(*native);
     const QString figures = QStringLiteral("blur %1 (Wayland window %2), %3 pixels per unit, "
-                                           "%4 buttons")
+                                           "%4 buttons, frame off centre by %5,%6")
                                 .arg(seen.blur, 0, 'f', 2)
                                 .arg(reference.blur, 0, 'f', 2)
                                 .arg(seen.pixelsPerUnit, 0, 'f', 3)
-                                .arg(seen.buttons);
+                                .arg(seen.buttons)
+                                .arg(seen.offCentre.x())
+                                .arg(seen.offCentre.y());
     qInfo("%s", qPrintable(figures));
     const QString saved = QDir(QStringLiteral(SEEN_FOLDER))
                               .filePath(QString::fromLatin1(QTest::currentDataTag())
@@ -319,13 +258,22 @@ void tst_GnomeScale::crispAtItsSizeWithClose()
                                         + QStringLiteral(".png"));
     shown->save(saved);
 
-    QVERIFY2(seen.blur <= reference.blur * 1.25 + 0.15, qPrintable(figures + u' ' + saved));
+    const QString message = figures + u' ' + saved;
+    // Qt 6.4's own title bar offers minimise and maximise too: the window
+    // stays on X, where mutter scales it up, and blurs, the red swatch's
+    // edges with the captions.
+    const bool scaledUp = QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        && settings.contains("scale-monitor-framebuffer") && scale != 1;
+    if (scaledUp)
+        QEXPECT_FAIL("", "Qt 6.4's Wayland title bar is not the one specified", Continue);
+    QVERIFY2(seen.blur <= reference.blur * 1.25 + 0.15, qPrintable(message));
     // The red swatch's 163 units across, within a pixel either side.
+    if (scaledUp)
+        QEXPECT_FAIL("", "Qt 6.4's Wayland title bar is not the one specified", Continue);
     QVERIFY2(std::abs(seen.pixelsPerUnit - scale) * swatches[0].rect.width() <= 1.5,
-             qPrintable(figures + u' ' + saved));
-    if (QT_VERSION < QT_VERSION_CHECK(6, 8, 0) && fractional && scale != 1)
-        QEXPECT_FAIL("", "Qt 6.4's own title bar offers minimise and maximise too", Continue);
-    QVERIFY2(seen.buttons == 1, qPrintable(figures + u' ' + saved));
+             qPrintable(message));
+    QVERIFY2(seen.offCentre.manhattanLength() <= centredWithin, qPrintable(message));
+    QVERIFY2(seen.buttons == 1, qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(tst_GnomeScale)

@@ -61,6 +61,20 @@ CompositorSession::CompositorSession(const QStringList &command,
 CompositorSession::~CompositorSession()
 {
     m_bus.disconnectFromBus(m_bus.name());
+    // A service that the bus started may have mounted a file system in the
+    // runtime folder (the desktop portal's document store does), which it
+    // unmounts as it ends with the bus: the folder can go only after that.
+    m_compositor.stop();
+    m_sessionBus.stop();
+    const QString folder = m_runtimeDir.path() + u'/';
+    const bool unmounted = QTest::qWaitFor(
+        [&folder] {
+            QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+            return mounts.open(QIODevice::ReadOnly) && !mounts.readAll().contains(folder.toUtf8());
+        },
+        testTimeoutMs);
+    if (!unmounted)
+        qWarning("a file system stays mounted in %s", qPrintable(folder));
 }
 
 QString CompositorSession::log()

@@ -1,7 +1,6 @@
 #include "mutterscreen.h"
 
 #include "childprocess.h"
-#include "compositorsession.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -10,7 +9,6 @@
 #include <QDir>
 #include <QList>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 #include <QVariantMap>
 
@@ -268,28 +266,3 @@ QImage MutterScreen::capture(const QProcessEnvironment &environment, const QStri
 }
 
 #include "mutterscreen.moc"
-
-QProcessEnvironment gnomeProgramEnvironment(CompositorSession &mutter)
-{
-    // mutter says which X display it offers once Xwayland takes clients.
-    const QRegularExpression public_(QStringLiteral("Using public X11 display (:\\d+)"));
-    QRegularExpressionMatch match;
-    const auto offered = [&] {
-        match = public_.match(mutter.log());
-        return match.hasMatch() || mutter.compositor().state() == QProcess::NotRunning;
-    };
-    if (!QTest::qWaitFor(offered, testTimeoutMs))
-        return {};
-    const QStringList cookies
-        = QDir(mutter.runtimeDir())
-              .entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
-    if (!match.hasMatch() || cookies.isEmpty())
-        return {};
-    QProcessEnvironment environment = mutter.environment();
-    environment.insert(QStringLiteral("DISPLAY"), match.captured(1));
-    environment.insert(QStringLiteral("XAUTHORITY"),
-                       QDir(mutter.runtimeDir()).filePath(cookies.first()));
-    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
-    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    return environment;
-}

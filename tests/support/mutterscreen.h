@@ -7,8 +7,6 @@
 #include <QString>
 #include <QVariantList>
 
-class CompositorSession;
-
 // mutter's one monitor as the desktop's display settings and a screen
 // recorder see it: its scale set through mutter's DisplayConfig interface,
 // and what mutter composites on it captured through its ScreenCast
@@ -37,8 +35,3 @@ private:
 QDBusMessage callMutter(const QDBusConnection &bus, const QString &service, const QString &path,
                         const QString &interface, const QString &method,
                         const QVariantList &arguments = {});
-
-// What a program that a GNOME session starts on this mutter gets: the
-// session's environment with the X display that mutter's Xwayland offers and
-// its cookie. Empty when mutter offers none within the test's timeout.
-QProcessEnvironment gnomeProgramEnvironment(CompositorSession &mutter);
