@@ -37,7 +37,13 @@ CompositorSession::CompositorSession(const QStringList &command,
         m_environment.remove(QLatin1String(name));
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir.path());
 
-    m_sessionBus.setProcessEnvironment(m_environment);
+    // What the bus starts on demand (mutter's X11 title bars ask for the
+    // desktop portal, say) reaches the compositor and reads the user's
+    // settings, as in a session whose manager hands the bus its environment.
+    QProcessEnvironment busEnvironment = m_environment;
+    busEnvironment.insert(extraEnvironment);
+    busEnvironment.insert(QStringLiteral("WAYLAND_DISPLAY"), socketName());
+    m_sessionBus.setProcessEnvironment(busEnvironment);
     const QString address = startSessionBus(m_sessionBus);
     if (address.isEmpty()) {
         m_error = QStringLiteral("dbus-daemon did not start");
