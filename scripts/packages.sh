@@ -50,8 +50,8 @@ accessibility_packages=(at-spi2-core dbus python3-pyatspi gir1.2-atspi-2.0 orca)
 # git tells whether the tests left the checkout as it was.
 test_packages=(libxcb1-dev pkgconf git)
 # A native window in a Wayland session; in a GNOME one, the window goes
-# through Xwayland, where mutter frames it, unless mutter would scale it up or
-# Qt draws GNOME's title bar itself.
+# through Xwayland, where mutter frames it, unless mutter would scale it up
+# and Qt draws GNOME's title bar itself.
 wayland_packages=(qt6-wayland)
 gnome_packages=(xwayland)
 # The window under real window managers (kwin with its Breeze decoration; xfwm4
