@@ -291,8 +291,8 @@ void tst_Package::validators_data()
     const QString manualPage = prefix + QStringLiteral("/share/man/man1/colour-explorer.1.gz");
     const QString pedantic = QStringLiteral("--pedantic");
     const QString noNet = QStringLiteral("--no-net");
-    // desktop-file-validate before 0.27 (Debian 12's) knows the desktop
-    // entry specification up to version 1.4, without SingleMainWindow.
+    // desktop-file-validate before 0.27 (Debian 12's) knows desktop entries
+    // up to version 1.4, which have no SingleMainWindow.
     QFile probe(scratch.filePath(QStringLiteral("probe.desktop")));
     QVERIFY(probe.open(QIODevice::WriteOnly));
     probe.write("[Desktop Entry]\nVersion=1.5\nType=Application\nName=Probe\nExec=probe\n");
