@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 const QString libexec = QStringLiteral("/usr/libexec");
@@ -88,6 +90,30 @@ QProcessEnvironment xwaylandEnvironment(CompositorSession &mutter)
     return environment;
 }
 
+// mutter's title bar processes (mutter 44 and later draw X windows' title
+// bars in one): its children that run mutter-x11-frames.
+QList<qint64> titleBarProcesses(qint64 mutter)
+{
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isProcess = false;
+        const qint64 pid = entry.toLongLong(&isProcess);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (!isProcess || !stat.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...", where the name may hold spaces.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        const QByteArray program = commandLine.readAll().split('\0').first();
+        if (fields.size() > 1 && fields[1].toLongLong() == mutter
+            && program.endsWith("/mutter-x11-frames"))
+            found << pid;
+    }
+    return found;
+}
+
 } // namespace
 
 GnomeSession::GnomeSession(QSize monitor, double scale, const QByteArray &userSettings,
@@ -136,6 +162,7 @@ GnomeSession::GnomeSession(QSize monitor, double scale, const QByteArray &userSe
     if (!startService(
             m_xsettings, m_programEnvironment, {QStringLiteral("/usr/libexec/gsd-xsettings")},
             [&] { return hasName("org.gnome.SettingsDaemon.XSettings") && xResourcesHaveDpi(); })
+        || !restartTitleBars()
         || !startService(m_portalBackend, m_programEnvironment,
                          {QStringLiteral("/usr/libexec/xdg-desktop-portal-gnome")},
                          [&] { return hasName("org.freedesktop.impl.portal.desktop.gnome"); })
@@ -202,6 +229,31 @@ bool GnomeSession::xResourcesHaveDpi() const
                 {QStringLiteral("-root"), QStringLiteral("RESOURCE_MANAGER")});
     return xprop.waitForFinished(testTimeoutMs)
         && xprop.readAllStandardOutput().contains("Xft.dpi");
+}
+
+// mutter starts its title bar process with X, before the settings daemon
+// gives X clients the scale. The process takes the scale when it comes, but
+// mutter 48's keeps the first height for the title bar of a window framed
+// before it has: on a busy machine, the program's. In a user's session the
+// scale has long been given when the first program starts; so here the
+// process is started again once it has been, which mutter does itself when
+// the process ends by a signal but TERM or KILL.
+bool GnomeSession::restartTitleBars()
+{
+    const qint64 mutter = m_compositor.compositor().processId();
+    const QList<qint64> started = titleBarProcesses(mutter);
+    for (qint64 pid : started)
+        ::kill(pid_t(pid), SIGHUP);
+    if (started.isEmpty()
+        || QTest::qWaitFor(
+            [&] {
+                const QList<qint64> running = titleBarProcesses(mutter);
+                return !running.isEmpty() && !running.contains(started.first());
+            },
+            testTimeoutMs))
+        return true;
+    m_error = QStringLiteral("mutter did not start its title bar process again");
+    return false;
 }
 
 bool GnomeSession::hasName(const char *name) const

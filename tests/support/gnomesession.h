@@ -65,6 +65,7 @@ public:
 private:
     bool hasName(const char *name) const;
     bool xResourcesHaveDpi() const;
+    bool restartTitleBars();
     bool startService(ChildProcess &process, const QProcessEnvironment &environment,
                       const QStringList &command, const std::function<bool()> &ready);
 
