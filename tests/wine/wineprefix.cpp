@@ -89,6 +89,7 @@ WinePrefix::WinePrefix(const QString &folder) : m_folder(folder)
 WinePrefix::~WinePrefix()
 {
     endProcesses();
+    QDir(m_folder).removeRecursively();
 }
 
 QString WinePrefix::userFolder() const

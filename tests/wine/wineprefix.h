@@ -13,7 +13,8 @@
 // its C: drive and its registry), made anew in the given folder. The test
 // process's environment names it, so that every Wine process the test starts,
 // itself or through ProgramOnXvfb, runs in it. endProcesses() ends every
-// process running in it; the destructor does so too.
+// process running in it; the destructor does so too, and removes the
+// prefix, which takes some 800 MB.
 class WinePrefix
 {
 public:
