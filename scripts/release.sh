@@ -5,10 +5,11 @@
 # machine's architecture, the Windows installer and zip, and SHA256SUMS of
 # them, printing each with its size. Everything but the tarball is built from
 # the tarball alone, unpacked in the folder's work/, as anyone who downloads
-# it builds it. Every file carries the date of the changelog's latest entry,
-# or SOURCE_DATE_EPOCH where that is set, so that the same source gives the
-# same bytes, wherever, whenever and by whomever it is made. The Windows part
-# needs root (scripts/windows.sh).
+# it builds it; that build goes once the artefacts are made. Every file
+# carries the date of the changelog's latest entry, or SOURCE_DATE_EPOCH
+# where that is set, so that the same source gives the same bytes, wherever,
+# whenever and by whomever it is made. The Windows part needs root
+# (scripts/windows.sh).
 set -euo pipefail
 out=$(realpath -m "${1:-$(dirname "$0")/../build/dist}")
 cd "$(dirname "$0")/.."
@@ -60,6 +61,7 @@ cp "$out/work/deb/$deb" "$source/build/windows/$name-setup.exe" \
     "$source/build/windows/$name-windows-x64.zip" "$out"
 artefacts=("$name.tar.xz" "$deb" "$name-setup.exe" "$name-windows-x64.zip")
 (cd "$out" && sha256sum -- "${artefacts[@]}" >SHA256SUMS)
+rm -rf "$out/work"
 for artefact in "${artefacts[@]}" SHA256SUMS; do
     echo "$out/$artefact: $(stat -c %s "$out/$artefact") bytes"
 done
