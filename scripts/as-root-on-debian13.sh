@@ -6,4 +6,6 @@
 if [[ $(. /etc/os-release && echo "$VERSION_CODENAME") != trixie ]]; then
     exec scripts/debian13.sh "scripts/${0##*/}" "$@"
 fi
-((EUID == 0)) || exec sudo "scripts/${0##*/}" "$@"
+# sudo leaves out the caller's environment, but for a release's date.
+((EUID == 0)) || exec sudo ${SOURCE_DATE_EPOCH:+env SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH"} \
+    "scripts/${0##*/}" "$@"

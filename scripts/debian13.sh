@@ -19,7 +19,8 @@ cd "$(dirname "$0")/.."
 # chroot and drops every mount.
 if (($$ != 1)); then
     source scripts/packages.sh
-    ((EUID == 0)) || exec sudo "$0" "$@"
+    # sudo leaves out the caller's environment, but for a release's date.
+    ((EUID == 0)) || exec sudo ${SOURCE_DATE_EPOCH:+env SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH"} "$0" "$@"
     need_packages debootstrap
     exec unshare --mount --propagation private --pid --fork --kill-child -- "$0" "$@"
 fi
