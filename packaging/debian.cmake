@@ -76,8 +76,8 @@ foreach(line IN LISTS changelog_lines)
             "      <description>\n        <ul>\n${items}        </ul>\n      </description>\n    </release>\n")
     endif()
 endforeach()
-# The project's own address, which a release replaces (see "Before a
-# release" in the README), like the homepage.
+# The project's own address, which a release replaces, like the homepage
+# (see "Before a release" in docs/packaging.md).
 set(screenshot_url ${PROJECT_HOMEPAGE_URL}screenshot.png)
 set(developer_id org.example)
 # AppStream 1.0 names the developer in a <developer> with an id, and tells
