@@ -1,3 +1,4 @@
+#include "accessiblefactories.h"
 #include "display.h"
 #include "form1.h"
 #include "gnomeplatform.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(APPLICATION_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(APPLICATION_ID));
 
+    installAccessibleFactories();
     Form1 form;
     form.show();
     const int status = QApplication::exec();

@@ -76,8 +76,8 @@ foreach(line IN LISTS changelog_lines)
             "      <description>\n        <ul>\n${items}        </ul>\n      </description>\n    </release>\n")
     endif()
 endforeach()
-# The project's own address, which a release replaces (see "Before a
-# release" in the README), like the homepage.
+# The project's own address, which a release replaces, like the homepage
+# (see "Before a release" in docs/packaging.md).
 set(screenshot_url ${PROJECT_HOMEPAGE_URL}screenshot.png)
 set(developer_id org.example)
 # AppStream 1.0 names the developer in a <developer> with an id, and tells
@@ -152,27 +152,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xwayland")
 include(CPack)
 
+# The package test, which makes the package with the settings above.
 if(BUILD_TESTING)
-    # Where the C library's start files carry no control-flow marking (as in
-    # Debian 12), the linker marks no program as protected, however its own
-    # code is compiled, and the package test cannot ask for it.
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=Scrt1.o
-        OUTPUT_VARIABLE start_file OUTPUT_STRIP_TRAILING_WHITESPACE)
-    execute_process(COMMAND readelf -n ${start_file} OUTPUT_VARIABLE start_file_notes)
-    string(FIND "${start_file_notes}" "IBT" ibt_at)
-    if(has_cf_protection AND ibt_at GREATER -1)
-        set(control_flow_marked true)
-    else()
-        set(control_flow_marked false)
-    endif()
-    add_executable(tst_package tst_package.cpp)
-    target_link_libraries(tst_package PRIVATE testsupport)
-    target_compile_definitions(tst_package PRIVATE
-        APPLICATION_ID="${application_id}" WINDOW_ICON="${window_icon}" BUILD_DIR="${CMAKE_BINARY_DIR}"
-        LICENCE_FILE="${PROJECT_SOURCE_DIR}/LICENSE"
-        OPTIMISED=$<IF:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,true,false>
-        CONTROL_FLOW_MARKED=${control_flow_marked}
-        CMAKE_COMMAND="${CMAKE_COMMAND}" CPACK_COMMAND="${CMAKE_CPACK_COMMAND}")
-    add_test(NAME tst_package COMMAND tst_package)
-    set_tests_properties(tst_package PROPERTIES ENVIRONMENT "${no_session_bus}" RESOURCE_LOCK xserver)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tests/packaging ${PROJECT_BINARY_DIR}/tests/packaging)
 endif()

@@ -1,3 +1,4 @@
+#include "accessiblefactories.h"
 #include "form1.h"
 #include "label.h"
 #include "scrollbar.h"
@@ -14,6 +15,7 @@ class tst_Accessibility : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void window();
     void bars_data();
     void bars();
@@ -37,6 +39,13 @@ QAccessibleInterface *accessible(QObject *object)
 }
 
 } // namespace
+
+// The program installs its accessible interfaces before it builds its
+// window; so does this test.
+void tst_Accessibility::initTestCase()
+{
+    installAccessibleFactories();
+}
 
 void tst_Accessibility::window()
 {

@@ -36,8 +36,8 @@ private slots:
     void wideTextWrapsAtSpaces();
 };
 
-// The window installs the program's accessible interfaces before it builds
-// its labels; so does this test, whose labels stand alone.
+// The program installs its accessible interfaces before it builds its
+// window; so does this test, whose labels stand alone.
 void tst_Label::initTestCase()
 {
     installAccessibleFactories();

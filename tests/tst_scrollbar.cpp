@@ -66,8 +66,8 @@ private slots:
     void valueSetByScreenReader();
 };
 
-// The window installs the program's accessible interfaces before it builds
-// its bars; so does this test, whose bars stand alone.
+// The program installs its accessible interfaces before it builds its
+// window; so does this test, whose bars stand alone.
 void tst_ScrollBar::initTestCase()
 {
     installAccessibleFactories();

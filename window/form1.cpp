@@ -1,6 +1,5 @@
 #include "form1.h"
 
-#include "accessiblefactories.h"
 #include "label.h"
 #include "layout.h"
 #include "programicon.h"
@@ -40,7 +39,6 @@ Form1::Form1(QWidget *parent)
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                   | Qt::MSWindowsFixedSizeDialogHint)
 {
-    installAccessibleFactories();
     setWindowTitle(QStringLiteral("Colour Explorer"));
     setWindowIcon(programIcon());
     // The window's background is the program's colour: a desktop's style

@@ -7,9 +7,9 @@
 // its spaces. It never takes the focus and never changes its size. Assistive
 // tools read its Caption as its name.
 //
-// Painted by itself rather than by QLabel: a QLabel's repaint went through the
-// style and its frame and cost a third more than drawing the text, and the
-// labels' repaints are most of the cost of following a dragged thumb.
+// Painted by itself rather than by QLabel, whose style and frame make each
+// repaint dearer: the labels' repaints are most of what following a dragged
+// thumb costs (docs/benchmarks.md).
 class Label : public QWidget
 {
     Q_OBJECT

@@ -200,13 +200,9 @@ QString shortcutIcon(const QString &shortcut)
 
 void tst_Installer::initTestCase()
 {
-    const QString folder = QStringLiteral(WORK_FOLDER);
-    m_prefix = std::make_unique<WinePrefix>(folder + QStringLiteral("/prefix"));
-    QVERIFY(m_prefix->isReady());
-    m_program = unpack(QStringLiteral(WINDOWS_ZIP), folder + QStringLiteral("/zip"));
+    m_program = makePrefixAndUnpackZip(m_prefix);
     QVERIFY(!m_program.isEmpty());
     m_zipFiles = filesUnder(m_program);
-    QVERIFY(m_zipFiles.contains(QLatin1String("colour-explorer.exe")));
 }
 
 void tst_Installer::cleanup()

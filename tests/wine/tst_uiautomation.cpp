@@ -202,13 +202,9 @@ void tst_UiAutomation::initTestCase()
     QVERIFY2(
         QFile::exists(QStringLiteral(UIA_CLIENT)),
         "uiatree.exe is built with the rest of the Windows build: cmake --build WINDOWS_BUILD");
-    const QString folder = QStringLiteral(WORK_FOLDER);
-    m_prefix = std::make_unique<WinePrefix>(folder + QStringLiteral("/prefix"));
-    QVERIFY(m_prefix->isReady());
-    const QString program = unpack(QStringLiteral(WINDOWS_ZIP), folder + QStringLiteral("/zip"));
-    QVERIFY(!program.isEmpty());
-    m_program = program + QStringLiteral("/colour-explorer.exe");
-    QVERIFY(QFile::exists(m_program));
+    const QString zipFolder = makePrefixAndUnpackZip(m_prefix);
+    QVERIFY(!zipFolder.isEmpty());
+    m_program = zipFolder + QStringLiteral("/colour-explorer.exe");
 }
 
 void tst_UiAutomation::cleanup()

@@ -115,13 +115,9 @@ Ink inkOf(const QImage &image, const QRect &rect)
 
 void tst_WineWindow::initTestCase()
 {
-    const QString folder = QStringLiteral(WORK_FOLDER);
-    m_prefix = std::make_unique<WinePrefix>(folder + QStringLiteral("/prefix"));
-    QVERIFY(m_prefix->isReady());
-    const QString program = unpack(QStringLiteral(WINDOWS_ZIP), folder + QStringLiteral("/zip"));
-    QVERIFY(!program.isEmpty());
-    m_program = program + QStringLiteral("/colour-explorer.exe");
-    QVERIFY(QFile::exists(m_program));
+    const QString zipFolder = makePrefixAndUnpackZip(m_prefix);
+    QVERIFY(!zipFolder.isEmpty());
+    m_program = zipFolder + QStringLiteral("/colour-explorer.exe");
 }
 
 bool tst_WineWindow::setDotsPerInch(int dpi)

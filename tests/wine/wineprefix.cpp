@@ -60,6 +60,21 @@ bool waitForSwatches(const ProgramOnXvfb &session, const BarValues &values)
     return false;
 }
 
+QString unpack(const QString &zip, const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("cmake"),
+                  {QStringLiteral("-E"), QStringLiteral("tar"), QStringLiteral("xf"), zip});
+    if (!process.waitForFinished(testTimeoutMs) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return {};
+    const QStringList tops = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return tops.size() == 1 ? folder + u'/' + tops.first() : QString();
+}
+
 } // namespace
 
 WinePrefix::WinePrefix(const QString &folder) : m_folder(folder)
@@ -180,17 +195,18 @@ std::unique_ptr<ProgramOnXvfb> startAndMoveBar(const QString &program, int bar, 
     return session;
 }
 
-QString unpack(const QString &zip, const QString &folder)
+QString makePrefixAndUnpackZip(std::unique_ptr<WinePrefix> &prefix)
 {
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral("cmake"),
-                  {QStringLiteral("-E"), QStringLiteral("tar"), QStringLiteral("xf"), zip});
-    if (!process.waitForFinished(testTimeoutMs) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
+    const QString folder = QStringLiteral(WORK_FOLDER);
+    prefix = std::make_unique<WinePrefix>(folder + QStringLiteral("/prefix"));
+    if (!prefix->isReady()) {
+        qWarning("The Wine prefix in %s/prefix could not be made", qPrintable(folder));
         return {};
-    const QStringList tops = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return tops.size() == 1 ? folder + u'/' + tops.first() : QString();
+    }
+    const QString zipFolder = unpack(QStringLiteral(WINDOWS_ZIP), folder + QStringLiteral("/zip"));
+    if (zipFolder.isEmpty() || !QFile::exists(zipFolder + QStringLiteral("/colour-explorer.exe"))) {
+        qWarning("The zip %s holds no folder with colour-explorer.exe", WINDOWS_ZIP);
+        return {};
+    }
+    return zipFolder;
 }

@@ -66,6 +66,8 @@ constexpr int paintTimeoutMs = 20000;
 std::unique_ptr<ProgramOnXvfb> startAndMoveBar(const QString &program, int bar, int x,
                                                const QStringList &keys, int value);
 
-// Unpacks the program's zip into the folder given, and returns the folder
-// that the zip holds the program in; an empty text when it could not.
-QString unpack(const QString &zip, const QString &folder);
+// What each test here starts from, in its work folder (WORK_FOLDER): a Wine
+// prefix of its own, made anew, and the program's zip (WINDOWS_ZIP) unpacked.
+// Returns the folder that the zip holds colour-explorer.exe in; an empty
+// text, having said which step failed, when one did.
+QString makePrefixAndUnpackZip(std::unique_ptr<WinePrefix> &prefix);

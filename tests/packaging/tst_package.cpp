@@ -219,7 +219,7 @@ void tst_Package::initTestCase()
                             QStringLiteral("--prefix"), prefix});
     QVERIFY2(install.exitCode == 0, qPrintable(install.output));
 
-    // Packaged as the README says, where no SOURCE_DATE_EPOCH is set.
+    // Packaged as docs/packaging.md says, where no SOURCE_DATE_EPOCH is set.
     qunsetenv("SOURCE_DATE_EPOCH");
     const QString packages = scratch.filePath(QStringLiteral("packages"));
     Finished cpack = runCpack(packages);
