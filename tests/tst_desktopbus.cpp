@@ -116,6 +116,16 @@ void tst_DesktopBus::answers_data()
     QTest::newRow("mutter: huge") << QStringLiteral("huge") << absent << close << true << true;
     QTest::newRow("mutter: slow") << QStringLiteral("slow") << absent << close << false << true;
     QTest::newRow("mutter: error") << QStringLiteral("error") << absent << close << false << true;
+    QTest::newRow("mutter's X11 scale: wrong type")
+        << fractional << QStringLiteral("wrong-type") << close << false << true;
+    QTest::newRow("mutter's X11 scale: not in a variant")
+        << fractional << QStringLiteral("not-a-variant") << close << false << true;
+    QTest::newRow("mutter's X11 scale: empty")
+        << fractional << QStringLiteral("empty") << close << false << true;
+    QTest::newRow("mutter's X11 scale: slow")
+        << fractional << QStringLiteral("slow") << close << false << true;
+    QTest::newRow("mutter's X11 scale: error")
+        << fractional << QStringLiteral("error") << close << false << true;
     QTest::newRow("portal: wrong type")
         << fractional << absent << QStringLiteral("wrong-type") << true << false;
     QTest::newRow("portal: empty")
