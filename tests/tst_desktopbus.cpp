@@ -111,6 +111,8 @@ void tst_DesktopBus::answers_data()
         << QStringLiteral("no-layout-mode") << absent << close << false << true;
     QTest::newRow("mutter: layout mode of the wrong type")
         << QStringLiteral("layout-mode-string") << absent << close << false << true;
+    QTest::newRow("mutter: layout mode 1 of the wrong type")
+        << QStringLiteral("layout-mode-int32") << absent << close << false << true;
     QTest::newRow("mutter: no logical monitors")
         << QStringLiteral("no-logical-monitors") << absent << close << false << true;
     QTest::newRow("mutter: huge") << QStringLiteral("huge") << absent << close << true << true;

@@ -131,7 +131,7 @@ void appendLogicalMonitors(DBusMessageIter *iter, const std::vector<double> &sca
 }
 
 // mutter's layout modes: 1 logical, 2 physical.
-enum class LayoutMode { Logical, Physical, None, AsString };
+enum class LayoutMode { Logical, Physical, None, AsString, AsInt32 };
 
 struct State
 {
@@ -168,6 +168,9 @@ void appendState(DBusMessage *reply, const State &state)
     case LayoutMode::AsString:
         appendEntry(&properties, "layout-mode", DBUS_TYPE_STRING, "logical");
         break;
+    case LayoutMode::AsInt32:
+        appendEntry<dbus_int32_t>(&properties, "layout-mode", DBUS_TYPE_INT32, 1);
+        break;
     case LayoutMode::None:
         break;
     }
@@ -191,6 +194,8 @@ DBusMessage *mutterReply(DBusMessage *call, std::string_view kind)
         state.layoutMode = LayoutMode::None;
     } else if (kind == "layout-mode-string") {
         state.layoutMode = LayoutMode::AsString;
+    } else if (kind == "layout-mode-int32") {
+        state.layoutMode = LayoutMode::AsInt32;
     } else if (kind == "no-logical-monitors") {
         state.scales = {};
     } else if (kind == "truncated") {
