@@ -202,10 +202,10 @@ void tst_Window::commandLineIsIgnored()
 
 // Qt's messages after start-up come out as Qt prints them, each once however
 // often Qt says it in a row, and end nothing. Here Qt's debug output of the X
-// events it reads: a pager that moves the window from one desktop to another
-// and back changes a property of the window each time, and Qt, which makes
-// no request in answer, says the same of each change, down to the sequence
-// number.
+// events it reads: it says the same line, sequence number and all, for each
+// of a row of events that come between the same two requests of its own,
+// such as a window manager's pings, or a pager's changes of the window's
+// desktop as it moves the window from one desktop to another and back.
 void tst_Window::qtsMessagesComeOnceEach()
 {
     QTemporaryDir dir;
