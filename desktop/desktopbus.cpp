@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -28,9 +29,11 @@ constexpr int replyTimeoutMs = 1000;
 constexpr int portalTimeoutMs = 3000;
 
 // The reply to a call on the session bus, or none when the bus, the service
-// or the call fails.
+// or the call fails; nameIsFree, if given, says whether no one has the
+// service's name.
 Message call(const char *service, const char *path, const char *interface, const char *method,
-             const char *const (&arguments)[2] = {nullptr, nullptr}, int timeoutMs = replyTimeoutMs)
+             const char *const (&arguments)[2] = {nullptr, nullptr}, int timeoutMs = replyTimeoutMs,
+             bool *nameIsFree = nullptr)
 {
     DBusError error;
     dbus_error_init(&error);
@@ -49,6 +52,8 @@ Message call(const char *service, const char *path, const char *interface, const
         return {};
     Message reply(
         dbus_connection_send_with_reply_and_block(bus.get(), request.get(), timeoutMs, &error));
+    if (nameIsFree)
+        *nameIsFree = dbus_error_has_name(&error, DBUS_ERROR_SERVICE_UNKNOWN);
     dbus_error_free(&error);
     return reply;
 }
@@ -75,20 +80,24 @@ double largestScale(DBusMessageIter logicalMonitors)
 // The scale that mutter tells X clients to draw at: 1 unless mutter 47 or
 // later draws them at the monitors' density (xwayland-native-scaling), when
 // it is the largest monitor scale rounded up. mutter before 47 has no such
-// property.
-int xClientScale()
+// service. None when mutter's answer is not a scale: it may then be any.
+std::optional<int> xClientScale()
 {
     const char *const property[] = {"org.gnome.Mutter.X11", "UiScalingFactor"};
-    const Message reply = call("org.gnome.Mutter.X11", "/org/gnome/Mutter/X11",
-                               "org.freedesktop.DBus.Properties", "Get", property);
+    bool nameIsFree = false;
+    const Message reply
+        = call("org.gnome.Mutter.X11", "/org/gnome/Mutter/X11", "org.freedesktop.DBus.Properties",
+               "Get", property, replyTimeoutMs, &nameIsFree);
+    if (!reply && nameIsFree)
+        return 1;
     DBusMessageIter value;
     if (!reply || !dbus_message_iter_init(reply.get(), &value)
         || dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_VARIANT)
-        return 1;
+        return {};
     DBusMessageIter inner;
     dbus_message_iter_recurse(&value, &inner);
     if (dbus_message_iter_get_arg_type(&inner) != DBUS_TYPE_INT32)
-        return 1;
+        return {};
     dbus_int32_t scale = 1;
     dbus_message_iter_get_basic(&inner, &scale);
     return scale;
@@ -138,7 +147,10 @@ bool mutterScalesXWindowsUp()
     dbus_message_iter_next(&argument);
     const DBusMessageIter logicalMonitors = argument;
     dbus_message_iter_next(&argument);
-    return layoutModeIsLogical(argument) && largestScale(logicalMonitors) > xClientScale();
+    if (!layoutModeIsLogical(argument))
+        return false;
+    const std::optional<int> xScale = xClientScale();
+    return xScale && largestScale(logicalMonitors) > *xScale;
 }
 
 bool desktopPortalOffersClose()

@@ -32,6 +32,10 @@ echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): showing the window on 
 need_packages "${display_packages[@]}"
 screenshot=$build/colour-explorer.png
 # The virtual display is an X server, whatever platform QT_QPA_PLATFORM asks for.
-QT_QPA_PLATFORM=xcb xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -nolisten tcp" \
+# It must not reset when its last client leaves: the tools that look for the
+# window come and go while the program starts, and a connection made during a
+# reset is dropped.
+QT_QPA_PLATFORM=xcb xvfb-run --auto-servernum \
+    --server-args="-screen 0 1280x1024x24 -nolisten tcp -noreset" \
     scripts/screenshot.sh "$program" "$screenshot"
 echo "$screenshot"

@@ -221,6 +221,11 @@ void tst_Accessibility::labelsAreNamedByTheirCaptions()
             QAccessibleInterface *interface = accessible(label);
             QCOMPARE(interface->role(), QAccessible::StaticText);
             QCOMPARE(interface->text(QAccessible::Name), label->Caption());
+            // A screen reader that speaks descriptions too would say the
+            // caption twice.
+            for (const QAccessible::Text text :
+                 {QAccessible::Description, QAccessible::Value, QAccessible::Help})
+                QCOMPARE(interface->text(text), QString());
         }
     }
 }

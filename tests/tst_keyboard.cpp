@@ -118,13 +118,18 @@ void tst_Keyboard::focusFrame()
     ScrollBar &red = form.ScrollRGB(0);
     ScrollBar &green = form.ScrollRGB(1);
     const QColor highlight = red.palette().color(QPalette::Active, QPalette::Highlight);
+    // Two pixels wide along each edge, clear of the arrow buttons and the
+    // track inside.
     const auto framed = [&](ScrollBar &bar) {
         const QImage image = bar.grab().toImage();
         const int right = image.width() - 1, bottom = image.height() - 1;
-        return image.pixelColor(0, bottom / 2) == highlight
-            && image.pixelColor(right, bottom / 2) == highlight
-            && image.pixelColor(right / 2, 0) == highlight
-            && image.pixelColor(right / 2, bottom) == highlight;
+        const auto edge = [&](QPoint outside, QPoint inwards) {
+            return image.pixelColor(outside) == highlight
+                && image.pixelColor(outside + inwards) == highlight
+                && image.pixelColor(outside + 2 * inwards) != highlight;
+        };
+        return edge({0, bottom / 2}, {1, 0}) && edge({right, bottom / 2}, {-1, 0})
+            && edge({right / 2, 0}, {0, 1}) && edge({right / 2, bottom}, {0, -1});
     };
 
     QVERIFY(framed(red));

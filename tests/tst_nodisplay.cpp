@@ -170,6 +170,14 @@ void tst_NoDisplay::lineNamesWhatFailed_data()
     QTest::newRow("x11 or Wayland asked for, Wayland display, plugin in Qt's folder")
         << QStringLiteral("x11;wayland") << x << true << WaylandPlugin::InQtsPluginFolder
         << noPlugin("\"x11\"", "wayland, xcb");
+    // Arguments after a colon go to the plugin: the advice is about the
+    // platform named before it.
+    QTest::newRow("Wayland with an argument asked for, X display only, plugin in Qt's folder")
+        << QStringLiteral("wayland:nowhere") << x << false << WaylandPlugin::InQtsPluginFolder
+        << noWaylandDisplay;
+    QTest::newRow("X with arguments asked for, Wayland display, plugin in Qt's folder")
+        << QStringLiteral("xcb:nograb:dograb") << x << true << WaylandPlugin::InQtsPluginFolder
+        << noXDisplay + orPointDisplay;
     QTest::newRow("XCB asked for")
         << QStringLiteral("XCB") << x << false << WaylandPlugin::Nowhere
         << noXDisplay + orPointDisplay;

@@ -26,6 +26,7 @@ private slots:
     void startsNoThreadOfItsOwn();
     void commandLineIsIgnored_data();
     void commandLineIsIgnored();
+    void qtsMessagesComeOnceEach();
 };
 
 void tst_Window::clientAreaIsCentred()
@@ -157,10 +158,13 @@ void tst_Window::commandLineIsIgnored_data()
     QTest::newRow("Qt's -platform offscreen") << QStringList {"-platform", "offscreen"};
     QTest::newRow("a file name") << QStringList {"colours.txt"};
     QTest::newRow("--help") << QStringList {"--help"};
+    // Qt would lay the window out right to left.
+    QTest::newRow("Qt's -reverse") << QStringList {"-reverse"};
 }
 
 // The program takes no command line: whatever follows its name, the window
-// starts as always, the program says nothing, and it ends as always.
+// starts as always (as the README's picture shows it), the program says
+// nothing, and it ends as always.
 void tst_Window::commandLineIsIgnored()
 {
     QFETCH(QStringList, arguments);
@@ -181,8 +185,11 @@ void tst_Window::commandLineIsIgnored()
              QRect(QPoint((screen.width() - clientSize.width()) / 2,
                           (screen.height() - clientSize.height()) / 2),
                    clientSize));
-    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()), expectedSwatches(startUpValues),
-                              testTimeoutMs);
+    const QImage screenshot
+        = QImage(QStringLiteral(SCREENSHOT)).convertToFormat(QImage::Format_RGB888);
+    QVERIFY(!screenshot.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(session.grab().convertToFormat(QImage::Format_RGB888) == screenshot,
+                             testTimeoutMs);
 
     QSignalSpy finished(&session.program(), &QProcess::finished);
     QVERIFY(session.sendDeleteWindow());
@@ -191,6 +198,49 @@ void tst_Window::commandLineIsIgnored()
     QCOMPARE(session.program().exitCode(), 0);
     QVERIFY(output.open(QIODevice::ReadOnly));
     QCOMPARE(output.readAll(), QByteArray());
+}
+
+// Qt's messages after start-up come out as Qt prints them, each once however
+// often Qt says it in a row, and end nothing. Here Qt's debug output of the X
+// events it reads: it says the same line, sequence number and all, for each
+// of a row of events that come between the same two requests of its own,
+// such as a window manager's pings, or a pager's changes of the window's
+// desktop as it moves the window from one desktop to another and back.
+void tst_Window::qtsMessagesComeOnceEach()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile output(dir.filePath(QStringLiteral("output")));
+    QProcessEnvironment variables;
+    variables.insert(QStringLiteral("QT_LOGGING_RULES"),
+                     QStringLiteral("qt.qpa.events.debug=true"));
+    ProgramOnXvfb session(QStringLiteral("/bin/sh"), {}, {}, {},
+                          {QStringLiteral("-c"),
+                           QStringLiteral(R"(exec "$0" 2>'%1')").arg(output.fileName()),
+                           QStringLiteral(COLOUR_EXPLORER)},
+                          variables);
+    QVERIFY(session.isShown());
+    QVERIFY(session.programHasCaughtUp());
+    for (const char *desktop : {"1", "0", "1", "0"}) {
+        session.run(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), session.window(), QStringLiteral("-f"),
+                     QStringLiteral("_NET_WM_DESKTOP"), QStringLiteral("32c"),
+                     QStringLiteral("-set"), QStringLiteral("_NET_WM_DESKTOP"),
+                     QLatin1String(desktop)});
+    }
+    QVERIFY(session.programHasCaughtUp());
+
+    QSignalSpy finished(&session.program(), &QProcess::finished);
+    QVERIFY(session.sendDeleteWindow());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(session.program().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(session.program().exitCode(), 0);
+    QVERIFY(output.open(QIODevice::ReadOnly));
+    const QByteArray said = output.readAll();
+    QVERIFY2(said.contains("XCB_PROPERTY_NOTIFY"), said.constData());
+    const QList<QByteArray> lines = said.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        QVERIFY2(lines[i] != lines[i - 1], lines[i].constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Window)
