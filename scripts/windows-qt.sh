@@ -4,7 +4,8 @@
 # platform plugin and styles), and prints the folder it is installed in.
 # Runs on Debian 13, as root. The build is kept in
 # /var/cache/colour-explorer/windows-qt, under a key made of the source's
-# version (which names Debian's patches too), the configure options, the
+# version (which names Debian's patches too), the configure options (with
+# this machine's architecture, whose Linux Qt the build refers to), the
 # toolchain file, the patches in packaging/windows/qt-patches and the
 # compiler's version; a later run with the same key reuses it.
 set -euo pipefail
@@ -13,8 +14,10 @@ source scripts/packages.sh
 need_packages "${windows_qt_packages[@]}" >&2
 
 # Qt's tools (moc, rcc, uic, syncqt) run here, so they come from Debian's
-# Linux Qt of the very same source version.
+# Linux Qt of the very same source version, in this machine's multiarch
+# folder (which the options, and so the key, name).
 version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
+multiarch=$(dpkg-architecture -qDEB_BUILD_MULTIARCH)
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 
 # Debian's source lacks src/3rdparty/wintab, which tablet events need. Qt's
@@ -23,7 +26,7 @@ toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 options=(
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DQT_UNITY_BUILD=ON
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_GENERATE_SBOM=OFF
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake"
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF
     -DFEATURE_freetype=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_tabletevent=OFF
