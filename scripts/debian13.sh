@@ -9,8 +9,8 @@
 # It is reused while it was made from the same mirror, for the same
 # architecture and for the same package lists (scripts/packages.sh);
 # otherwise it is made anew, so that it holds no package that the lists no
-# longer name. Each run brings it up to date with
-# the mirror first. One run at a time uses it.
+# longer name. Each run brings it up to date with the mirror first. One run
+# at a time uses it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
