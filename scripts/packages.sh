@@ -86,13 +86,16 @@ bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)
 # source, built with mingw-w64 and Debian's Linux Qt tools of the same version.
 windows_qt_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools
     dpkg-dev xz-utils)
-# The program for Windows: the icon converter runs under Wine while it is
-# built; its installer is made with NSIS, its zip with Info-ZIP's zip.
-windows_packages=("${windows_qt_packages[@]}" wine wine64 nsis zip)
+# The program for Windows: the tool that draws its icons is built for this
+# machine, with Debian's Qt; its installer is made with NSIS, its zip with
+# Info-ZIP's zip.
+windows_packages=("${windows_qt_packages[@]}" g++ nsis zip)
+# What runs the program built for Windows here.
+wine_packages=(wine wine64)
 # scripts/windows-suite.sh: the tests under Wine, on X servers of their own,
 # one with a window manager; the whole-program tests are built for this
 # machine with Debian's Qt. Wine's own fonts stand in for Windows' own: its
 # "MS Sans Serif" among them, which every Windows has and the captions ask for.
 # icoutils reads the icons in the program, the installer and the uninstaller.
-windows_test_packages=("${build_packages[@]}" "${display_packages[@]}" "${test_packages[@]}"
-    openbox fonts-wine icoutils)
+windows_test_packages=("${wine_packages[@]}" "${build_packages[@]}" "${display_packages[@]}"
+    "${test_packages[@]}" openbox fonts-wine icoutils)
