@@ -92,6 +92,17 @@ windows_qt_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev q
 windows_packages=("${windows_qt_packages[@]}" g++ nsis zip)
 # What runs the program built for Windows here.
 wine_packages=(wine wine64)
+# scripts/arm64.sh, on Debian 13: the program and its tests for arm64, built
+# with Debian's cross compilers and the arm64 libraries that multiarch
+# installs beside this machine's; Qt's tools, the icon tool's Qt, wayland-scanner
+# and Plasma's protocols (data) are this machine's. cpack makes the .deb.
+arm64_packages=(cmake ninja-build crossbuild-essential-arm64 g++ qt6-base-dev qt6-base-dev-tools
+    qt6-base-dev:arm64 libdbus-1-dev:arm64 pkgconf fonts-liberation2 libxcb1-dev:arm64
+    libwayland-dev:arm64 libwayland-bin plasma-wayland-protocols dpkg-dev file binutils)
+# scripts/arm64-suite.sh: qemu-user runs the programs built for arm64, the
+# tests among them, beside this machine's X server, X tools and AT-SPI.
+arm64_test_packages=(qemu-user "${display_packages[@]}" "${accessibility_packages[@]}"
+    "${test_packages[@]}")
 # scripts/windows-suite.sh: the tests under Wine, on X servers of their own,
 # one with a window manager; the whole-program tests are built for this
 # machine with Debian's Qt. Wine's own fonts stand in for Windows' own: its
