@@ -39,7 +39,12 @@ compiler="mingw-w64 g++ $(x86_64-w64-mingw32-g++-posix -dumpfullversion)\
 # Changes to Debian's source for Windows, each with its reason: what the
 # build needs, and what the program's start-up gains.
 patches=("$PWD"/packaging/windows/qt-patches/*.patch)
-key=$(printf '%s\n' "qt6-base $version" "${options[@]}" "$compiler" \
+# Qt's messages name its source files (__FILE__) by their paths, which hold
+# the key (and so the machine's architecture): as in Debian's own builds, the
+# source's folder is left out of them, so that Qt's libraries are the same
+# bytes under any key.
+path_free='-ffile-prefix-map=SOURCE=.'
+key=$(printf '%s\n' "qt6-base $version" "${options[@]}" "$path_free" "$compiler" \
     "$(sha256sum "$toolchain" "${patches[@]}" | cut -d ' ' -f 1)" | sha256sum | cut -c 1-16)
 cache=/var/cache/colour-explorer/windows-qt
 prefix=$cache/$key/qt
@@ -75,8 +80,10 @@ for patch in "${patches[@]}"; do
     patch -d qtbase -p1 --quiet <"$patch"
 done
 
+path_free=${path_free/SOURCE/$PWD}
 nice -n 19 cmake -S qtbase -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}" >"$cache/$key/configure.log" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}" -DCMAKE_C_FLAGS="$path_free" \
+    -DCMAKE_CXX_FLAGS="$path_free" >"$cache/$key/configure.log" \
     || { echo "Qt's configure failed; see $cache/$key/configure.log" >&2; exit 1; }
 TIMEFORMAT='Qt for Windows: built in %0R s (%0U s user and %0S s system CPU time)'
 { time nice -n 19 cmake --build build >"$cache/$key/build.log" \
