@@ -3,31 +3,20 @@
 # compilers for arm64 and its arm64 Qt, which multiarch installs beside the
 # machine's own (cmake/aarch64-linux-gnu.cmake), in build/arm64, and makes
 # its .deb there, printing its path and size. Its arguments, if any, are
-# further CMake options for the build (Release unless they say otherwise).
+# further CMake options for the build (Release, without the tests, unless
+# they say otherwise).
 # Everything comes from Debian 13's packages: on Debian 12 it runs in the
 # Debian 13 chroot (scripts/debian13.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 source scripts/as-root-on-debian13.sh
-if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    dpkg --add-architecture arm64
-    apt-get -q update >/dev/null
-fi
-need_packages "${arm64_packages[@]}"
+need_arm64_packages "${arm64_packages[@]}"
 
 start=$SECONDS
 build=build/arm64
-# CMake reads the toolchain file when it first configures the build only.
-toolchain=()
-[[ -f $build/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake)
-# Qt's tools (moc, rcc, uic) are this machine's, of the same version, in its
-# multiarch folder; so are the data files of Plasma's Wayland protocols, which
-# a test reads.
-multiarch=$(dpkg-architecture -qDEB_BUILD_MULTIARCH)
-cmake -S . -B "$build" -G Ninja "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
-    -DPlasmaWaylandProtocols_DIR="/usr/lib/$multiarch/cmake/PlasmaWaylandProtocols" "$@" >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >/dev/null
 nice -n 19 cmake --build "$build"
 # cpack gives the members of the .deb itself the modes that the umask leaves
 # the files it writes; dpkg-buildpackage sets this umask for the same reason.

@@ -34,6 +34,17 @@ need_packages() {
     fi
 }
 
+# need_packages where some of the packages are arm64's (name:arm64): dpkg
+# first learns of that architecture, which multiarch installs beside the
+# machine's. As root only.
+need_arm64_packages() {
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        dpkg --add-architecture arm64
+        apt-get -o DPkg::Lock::Timeout=600 -q update >/dev/null
+    fi
+    need_packages "$@"
+}
+
 # The captions' Liberation Sans, in version 2 on each release (on Debian 13 the
 # package only leads to fonts-liberation, which is version 2 there), so that
 # the window paints the same pixels on both. In a GNOME session the program
