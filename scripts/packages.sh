@@ -111,9 +111,10 @@ arm64_packages=(cmake ninja-build crossbuild-essential-arm64 g++ qt6-base-dev qt
     qt6-base-dev:arm64 libdbus-1-dev:arm64 pkgconf fonts-liberation2 libxcb1-dev:arm64
     libwayland-dev:arm64 libwayland-bin plasma-wayland-protocols dpkg-dev file binutils)
 # scripts/arm64-suite.sh: qemu-user runs the programs built for arm64, the
-# tests among them, beside this machine's X server, X tools and AT-SPI.
-arm64_test_packages=(qemu-user "${display_packages[@]}" "${accessibility_packages[@]}"
-    "${test_packages[@]}")
+# tests among them, beside this machine's X server, X tools and AT-SPI; the
+# test without a display finds arm64's Qt Wayland plugin.
+arm64_test_packages=(qemu-user qt6-wayland:arm64 "${display_packages[@]}"
+    "${accessibility_packages[@]}" "${test_packages[@]}")
 # scripts/windows-suite.sh: the tests under Wine, on X servers of their own,
 # one with a window manager; the whole-program tests are built for this
 # machine with Debian's Qt. Wine's own fonts stand in for Windows' own: its
