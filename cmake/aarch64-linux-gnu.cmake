@@ -13,6 +13,11 @@ set(CMAKE_C_COMPILER ${triplet}-gcc)
 set(CMAKE_CXX_COMPILER ${triplet}-g++)
 set(PKG_CONFIG_EXECUTABLE ${triplet}-pkg-config CACHE FILEPATH "pkg-config for arm64")
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
+# The C library's start files linked into each program are arm64's own
+# (libc6-dev:arm64), as in a build on arm64, rather than the cross
+# compiler's copies, which carry a package note of their own (of
+# cross-toolchain-base) before the program's.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -B/usr/lib/${triplet}/)
 
 # Qt's tools (moc, rcc, uic), the Qt that the build's own tool (the icon
 # tool) is built with, and the data files of Plasma's Wayland protocols,

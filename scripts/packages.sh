@@ -108,7 +108,7 @@ wine_packages=(wine wine64)
 # installs beside this machine's; Qt's tools, the icon tool's Qt, wayland-scanner
 # and Plasma's protocols (data) are this machine's. cpack makes the .deb.
 arm64_packages=(cmake ninja-build crossbuild-essential-arm64 g++ qt6-base-dev qt6-base-dev-tools
-    qt6-base-dev:arm64 libdbus-1-dev:arm64 pkgconf fonts-liberation2 libxcb1-dev:arm64
+    qt6-base-dev:arm64 libc6-dev:arm64 libdbus-1-dev:arm64 pkgconf fonts-liberation2 libxcb1-dev:arm64
     libwayland-dev:arm64 libwayland-bin plasma-wayland-protocols dpkg-dev file binutils)
 # scripts/arm64-suite.sh: qemu-user runs the programs built for arm64, the
 # tests among them, beside this machine's X server, X tools and AT-SPI; the
