@@ -14,10 +14,9 @@ source scripts/packages.sh
 need_packages "${windows_qt_packages[@]}" >&2
 
 # Qt's tools (moc, rcc, uic, syncqt) run here, so they come from Debian's
-# Linux Qt of the very same source version, in this machine's multiarch
-# folder (which the options, and so the key, name).
-# (Where arm64's Qt is installed beside it, for scripts/arm64.sh, dpkg knows
-# two.)
+# Linux Qt of the very same source version: this machine's own (beside which
+# scripts/arm64.sh installs arm64's), in its multiarch folder (which the
+# options, and so the key, name).
 version=$(dpkg-query -W -f='${source:Version}' "qt6-base-dev:$(dpkg-architecture -qDEB_BUILD_ARCH)")
 multiarch=$(dpkg-architecture -qDEB_BUILD_MULTIARCH)
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
