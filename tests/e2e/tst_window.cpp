@@ -150,7 +150,7 @@ void tst_Window::startsNoThreadOfItsOwn()
     const QStringList threads = session.threadNames();
     QVERIFY(!threads.isEmpty());
     QCOMPARE(threads.first(), QStringLiteral("colour-explorer"));
-    const qsizetype emulators = runsUnderQemu(QStringLiteral(COLOUR_EXPLORER)) ? 1 : 0;
+    const qsizetype emulators = runsUnderQemu(session.program().processId()) ? 1 : 0;
     QVERIFY2(threads.count(threads.first()) == 1 + emulators, qPrintable(threads.join(u' ')));
 }
 

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <QString>
+#include <QtGlobal>
 
-// The interpreter that the kernel starts a program under (a binfmt_misc
-// handler whose magic matches the program's first bytes): qemu-user, say,
-// for a program built for another processor than the machine's. Empty where
-// the program runs on the processor itself.
-QString interpreterOf(const QString &program);
-
-// Whether the program runs under qemu-user, which emulates its processor and
-// adds a thread of its own to its process.
-bool runsUnderQemu(const QString &program);
+// Whether a running process of the test's own runs under qemu-user, which
+// emulates a processor other than the machine's and adds a thread of its own
+// to the process: where the kernel started it through a binfmt_misc handler,
+// the program that it runs for the process is qemu, not the process's own.
+bool runsUnderQemu(qint64 processId);
