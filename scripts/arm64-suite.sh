@@ -3,8 +3,9 @@
 # cmake/aarch64-linux-gnu.cmake), for debugging with warnings as errors, in
 # build/arm64, and runs under qemu-user the tests that show it works there as
 # on this machine: the widget tests (the random session against the oracle
-# among them), the program without a display, its window on an Xvfb (its
-# pixels, keys, clicks and closing) and what a screen reader finds in it.
+# among them), the program without a display and with the desktop's answers
+# on a session bus, its window on an Xvfb (its pixels, keys, clicks and
+# closing) and what a screen reader finds in it.
 # The desktops' tests, Orca's, the start command's and the package's run
 # where the program runs natively. Everything comes from
 # Debian 13's packages: on Debian 12 it runs in the chroot of
@@ -30,8 +31,8 @@ part() {
 }
 
 tests=(tst_scrollbar tst_label tst_swatch tst_captions tst_form1 tst_cmykpanel tst_failures
-    tst_randomsession tst_keyboard tst_accessibility tst_memory tst_nodisplay tst_window
-    tst_swatchcolours tst_hidpi tst_screenshot)
+    tst_randomsession tst_keyboard tst_accessibility tst_memory tst_nodisplay tst_desktopbus
+    tst_window tst_swatchcolours tst_hidpi tst_screenshot)
 
 # The kernel starts programs built for arm64 under qemu-user through a
 # binfmt_misc handler. Its handlers are the machine's, not the chroot's: the
