@@ -5,12 +5,11 @@
 # on this machine: the widget tests (the random session against the oracle
 # among them), the program without a display and with the desktop's answers
 # on a session bus, its window on an Xvfb (its pixels, keys, clicks and
-# closing) and what a screen reader finds in it.
-# The desktops' tests, Orca's, the start command's and the package's run
-# where the program runs natively. Everything comes from
-# Debian 13's packages: on Debian 12 it runs in the chroot of
-# scripts/debian13.sh. Each part says how long it took; the status says
-# whether both passed.
+# closing) and what a screen reader finds in it. The desktops' tests, Orca's,
+# the start command's and the package's run where the program runs natively.
+# Everything comes from Debian 13's packages: on Debian 12 it runs in the
+# chroot of scripts/debian13.sh. Each part says how long it took; the status
+# says whether both passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
