@@ -19,7 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-# Programs built for Windows that run during the build (the icon converter).
+# Programs built for Windows run here under Wine: the widget tests (the
+# build itself runs tools built for this machine only).
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 
 # The linker stamps each program and library with the time it was linked,

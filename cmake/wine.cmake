@@ -1,6 +1,5 @@
-# How programs built for Windows run here, under Wine: the tool that draws
-# the icons while the program is built, the widget tests and the start-up
-# benchmark.
+# How programs built for Windows run here, under Wine: the widget tests and
+# the start-up benchmark.
 # Wine makes a prefix of its own in the build folder on its first start and
 # would offer to install Mono and Gecko, which nothing here needs. Its drive
 # Z: is this machine's root; the programs find Qt's and mingw-w64's libraries
@@ -16,16 +15,6 @@ set(dll_dirs ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS} ${compiler_dll_dir} ${min
 list(TRANSFORM dll_dirs PREPEND Z: OUTPUT_VARIABLE wine_path)
 set(wine_prefix ${CMAKE_BINARY_DIR}/wine)
 set(wine_settings WINEPREFIX=${wine_prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
-# For a build step's command.
-list(JOIN wine_path "$<SEMICOLON>" command_wine_path)
-set(wine ${CMAKE_COMMAND} -E env ${wine_settings} WINEPATH=${command_wine_path}
-    ${CMAKE_CROSSCOMPILING_EMULATOR})
-# Two programs started at once in a prefix that Wine has yet to make both
-# set about making it, and one fails ("chdir to .../server-...: No such file
-# or directory"): the build's steps under Wine (with ${wine_pool}) run one
-# at a time.
-set_property(GLOBAL APPEND PROPERTY JOB_POOLS wine=1)
-set(wine_pool JOB_POOL wine)
 # For a test's ENVIRONMENT_MODIFICATION, where a semicolon parts the entries:
 # WINEPATH's own semicolons come from appending to it as to a CMake list.
 list(TRANSFORM wine_settings REPLACE "^([A-Z]+)=" "\\1=set:" OUTPUT_VARIABLE wine_test_environment)

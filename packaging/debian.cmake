@@ -4,8 +4,16 @@
 # program still builds and installs.
 find_program(DPKG dpkg NO_CACHE NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH)
 if(DPKG)
-    execute_process(COMMAND ${DPKG} --print-architecture
-        OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    # Debian's name for the architecture built for: this machine's, or in a
+    # cross build the one of the compiler's multiarch folder.
+    if(CMAKE_CROSSCOMPILING)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env CC=${CMAKE_CXX_COMPILER}
+                                dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+            OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    else()
+        execute_process(COMMAND ${DPKG} --print-architecture
+            OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    endif()
     # The package's identity inside the executable, as an ELF .note.package
     # that readelf and systemd-coredump read.
     set(package_metadata

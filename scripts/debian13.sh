@@ -6,10 +6,11 @@
 #
 # The chroot is made with debootstrap from the Debian mirror that this
 # machine's apt uses, and kept in /var/cache/colour-explorer for the next run.
-# It is reused while it was made from the same mirror and for the same package
-# lists (scripts/packages.sh); otherwise it is made anew, so that it holds no
-# package that the lists no longer name. Each run brings it up to date with
-# the mirror first. One run at a time uses it.
+# It is reused while it was made from the same mirror, for the same
+# architecture and for the same package lists (scripts/packages.sh);
+# otherwise it is made anew, so that it holds no package that the lists no
+# longer name. Each run brings it up to date with the mirror first. One run
+# at a time uses it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,7 +48,10 @@ if [[ -z $mirror ]]; then
     echo "apt on this machine uses no Debian archive for $host to make a Debian 13 chroot from." >&2
     exit 1
 fi
-stamp=$(printf '%s\n' "debootstrap --variant=minbase $release $mirror" "$sources" \
+# The chroot is of this machine's architecture: a cache shared with a
+# machine of another one is made anew there.
+arch=$(dpkg --print-architecture)
+stamp=$(printf '%s\n' "debootstrap --arch=$arch --variant=minbase $release $mirror" "$sources" \
     "$(sha256sum scripts/packages.sh)")
 
 if [[ $(cat "$root/.colour-explorer-chroot" 2>/dev/null) != "$stamp" ]]; then
@@ -61,7 +65,8 @@ if [[ $(cat "$root/.colour-explorer-chroot" 2>/dev/null) != "$stamp" ]]; then
     echo "Making a Debian 13 chroot in $root with debootstrap from $mirror"
     start=$SECONDS
     rm -rf "$root"
-    debootstrap --variant=minbase "$release" "$root" "$mirror" >"$cache/debootstrap.log" \
+    debootstrap --arch="$arch" --variant=minbase "$release" "$root" "$mirror" \
+        >"$cache/debootstrap.log" \
         || { echo "debootstrap failed; see $cache/debootstrap.log" >&2; exit 1; }
     rm -f "$root/etc/apt/sources.list"
     echo "$sources" >"$root/etc/apt/sources.list"

@@ -34,6 +34,17 @@ need_packages() {
     fi
 }
 
+# need_packages where some of the packages are arm64's (name:arm64): dpkg
+# first learns of that architecture, which multiarch installs beside the
+# machine's. As root only.
+need_arm64_packages() {
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        dpkg --add-architecture arm64
+        apt-get -o DPkg::Lock::Timeout=600 -q update >/dev/null
+    fi
+    need_packages "$@"
+}
+
 # The captions' Liberation Sans, in version 2 on each release (on Debian 13 the
 # package only leads to fonts-liberation, which is version 2 there), so that
 # the window paints the same pixels on both. In a GNOME session the program
@@ -86,13 +97,28 @@ bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)
 # source, built with mingw-w64 and Debian's Linux Qt tools of the same version.
 windows_qt_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools
     dpkg-dev xz-utils)
-# The program for Windows: the icon converter runs under Wine while it is
-# built; its installer is made with NSIS, its zip with Info-ZIP's zip.
-windows_packages=("${windows_qt_packages[@]}" wine wine64 nsis zip)
+# The program for Windows: the tool that draws its icons is built for this
+# machine, with Debian's Qt; its installer is made with NSIS, its zip with
+# Info-ZIP's zip.
+windows_packages=("${windows_qt_packages[@]}" g++ nsis zip)
+# What runs the program built for Windows here.
+wine_packages=(wine wine64)
+# scripts/arm64.sh, on Debian 13: the program and its tests for arm64, built
+# with Debian's cross compilers and the arm64 libraries that multiarch
+# installs beside this machine's; Qt's tools, the icon tool's Qt, wayland-scanner
+# and Plasma's protocols (data) are this machine's. cpack makes the .deb.
+arm64_packages=(cmake ninja-build crossbuild-essential-arm64 g++ qt6-base-dev qt6-base-dev-tools
+    qt6-base-dev:arm64 libc6-dev:arm64 libdbus-1-dev:arm64 pkgconf fonts-liberation2 libxcb1-dev:arm64
+    libwayland-dev:arm64 libwayland-bin plasma-wayland-protocols dpkg-dev file binutils)
+# scripts/arm64-suite.sh: qemu-user runs the programs built for arm64, the
+# tests among them, beside this machine's X server, X tools and AT-SPI; the
+# test without a display finds arm64's Qt Wayland plugin.
+arm64_test_packages=(qemu-user qt6-wayland:arm64 "${display_packages[@]}"
+    "${accessibility_packages[@]}" "${test_packages[@]}")
 # scripts/windows-suite.sh: the tests under Wine, on X servers of their own,
 # one with a window manager; the whole-program tests are built for this
 # machine with Debian's Qt. Wine's own fonts stand in for Windows' own: its
 # "MS Sans Serif" among them, which every Windows has and the captions ask for.
 # icoutils reads the icons in the program, the installer and the uninstaller.
-windows_test_packages=("${build_packages[@]}" "${display_packages[@]}" "${test_packages[@]}"
-    openbox fonts-wine icoutils)
+windows_test_packages=("${wine_packages[@]}" "${build_packages[@]}" "${display_packages[@]}"
+    "${test_packages[@]}" openbox fonts-wine icoutils)

@@ -2,14 +2,15 @@
 # Makes a release in build/dist, or in the folder given as the only
 # argument: the source tarball (of the checkout's tracked files; run in a
 # folder unpacked from a release's tarball, of its files), the .deb for this
-# machine's architecture, the Windows installer and zip, and SHA256SUMS of
+# machine's architecture and release, the arm64 .deb for Debian 13
+# (scripts/arm64.sh), the Windows installer and zip, and SHA256SUMS of
 # them, printing each with its size. Everything but the tarball is built from
 # the tarball alone, unpacked in the folder's work/, as anyone who downloads
 # it builds it; that build goes once the artefacts are made. Every file
 # carries the date of the changelog's latest entry, or SOURCE_DATE_EPOCH
 # where that is set, so that the same source gives the same bytes, wherever,
-# whenever and by whomever it is made. The Windows part needs root
-# (scripts/windows.sh).
+# whenever and by whomever it is made. The Windows and arm64 parts need root
+# (scripts/windows.sh, scripts/arm64.sh).
 set -euo pipefail
 out=$(realpath -m "${1:-$(dirname "$0")/../build/dist}")
 cd "$(dirname "$0")/.."
@@ -55,11 +56,21 @@ cmake --build "$out/work/linux"
 # the files it writes; dpkg-buildpackage sets this umask for the same reason.
 (umask 022 && cpack -G DEB --config "$out/work/linux/CPackConfig.cmake" -B "$out/work/deb" >/dev/null)
 "$source/scripts/windows.sh"
+# On another machine than an arm64 one, the arm64 .deb too, cross-built for
+# Debian 13.
+debs=("$out"/work/deb/*.deb)
+if [[ $(dpkg --print-architecture) != arm64 ]]; then
+    "$source/scripts/arm64.sh" -DBUILD_TESTING=OFF
+    debs+=("$source"/build/arm64/deb/*.deb)
+fi
 
-deb=$(dpkg-deb --show --showformat='${Package}_${Version}_${Architecture}.deb' "$out"/work/deb/*.deb)
-cp "$out/work/deb/$deb" "$source/build/windows/$name-setup.exe" \
-    "$source/build/windows/$name-windows-x64.zip" "$out"
-artefacts=("$name.tar.xz" "$deb" "$name-setup.exe" "$name-windows-x64.zip")
+artefacts=("$name.tar.xz")
+for deb in "${debs[@]}"; do
+    artefacts+=("$(dpkg-deb --show --showformat='${Package}_${Version}_${Architecture}.deb' "$deb")")
+    cp "$deb" "$out/${artefacts[-1]}"
+done
+cp "$source/build/windows/$name-setup.exe" "$source/build/windows/$name-windows-x64.zip" "$out"
+artefacts+=("$name-setup.exe" "$name-windows-x64.zip")
 (cd "$out" && sha256sum -- "${artefacts[@]}" >SHA256SUMS)
 rm -rf "$out/work"
 for artefact in "${artefacts[@]}" SHA256SUMS; do

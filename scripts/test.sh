@@ -2,10 +2,12 @@
 # Runs every test, as built for debugging and under the sanitizers
 # (scripts/suite.sh), on this machine's Debian release; on Debian 12 also on
 # Debian 13, in a chroot that scripts/debian13.sh makes, building there in
-# build/debian-13. Then builds the program for Windows and runs its tests
-# under Wine (scripts/windows-suite.sh, in build/windows), and makes the
-# release twice (scripts/release.sh, in build/release-twice), which must give
-# the same bytes. Fails when any part fails, and says how long each took.
+# build/debian-13. On another machine than an arm64 one, builds the program
+# and its tests for arm64 and runs them under qemu-user
+# (scripts/arm64-suite.sh, in build/arm64). Then builds the program for
+# Windows and runs its tests under Wine (scripts/windows-suite.sh, in
+# build/windows), and makes the release twice (scripts/release.sh, in
+# build/release-twice), which must give the same bytes. Fails when any part fails, and says how long each took.
 # Then checks that the tests wrote nothing into the checkout outside their
 # build folders.
 set -euo pipefail
@@ -13,7 +15,7 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 need_packages git
 
-builds=(build/test build/sanitize build/debian-13 build/windows build/release-twice)
+builds=(build/test build/sanitize build/debian-13 build/arm64 build/windows build/release-twice)
 # What git sees in the checkout besides the build folders of the tests,
 # ignored files included. A clone made by another user is still read.
 checkout_state() {
@@ -35,6 +37,11 @@ on() {
 on "$(. /etc/os-release && echo "Debian $VERSION_ID ($VERSION_CODENAME)")" scripts/suite.sh
 if [[ $(. /etc/os-release && echo "$VERSION_CODENAME") == bookworm ]]; then
     on "Debian 13 (trixie), in a chroot" scripts/debian13.sh scripts/suite.sh build/debian-13
+fi
+# On another machine than an arm64 one, the program and its tests built for
+# arm64 Debian 13, run under qemu-user.
+if [[ $(dpkg --print-architecture) != arm64 ]]; then
+    on "arm64, cross-built, under qemu-user" scripts/arm64-suite.sh
 fi
 on "Windows, under Wine" scripts/windows-suite.sh
 

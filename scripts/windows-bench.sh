@@ -9,8 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 source scripts/as-root-on-debian13.sh
-need_packages "${windows_packages[@]}" "${build_packages[@]}" "${display_packages[@]}" \
-    "${bench_packages[@]}"
+need_packages "${windows_packages[@]}" "${wine_packages[@]}" "${build_packages[@]}" \
+    "${display_packages[@]}" "${bench_packages[@]}"
 
 build=build/windows
 scripts/windows.sh -DCOLOUR_EXPLORER_BENCH=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null

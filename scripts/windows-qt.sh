@@ -4,7 +4,8 @@
 # platform plugin and styles), and prints the folder it is installed in.
 # Runs on Debian 13, as root. The build is kept in
 # /var/cache/colour-explorer/windows-qt, under a key made of the source's
-# version (which names Debian's patches too), the configure options, the
+# version (which names Debian's patches too), the configure options (with
+# this machine's architecture, whose Linux Qt the build refers to), the
 # toolchain file, the patches in packaging/windows/qt-patches and the
 # compiler's version; a later run with the same key reuses it.
 set -euo pipefail
@@ -13,8 +14,11 @@ source scripts/packages.sh
 need_packages "${windows_qt_packages[@]}" >&2
 
 # Qt's tools (moc, rcc, uic, syncqt) run here, so they come from Debian's
-# Linux Qt of the very same source version.
-version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
+# Linux Qt of the very same source version: this machine's own (beside which
+# scripts/arm64.sh installs arm64's), in its multiarch folder (which the
+# options, and so the key, name).
+version=$(dpkg-query -W -f='${source:Version}' "qt6-base-dev:$(dpkg-architecture -qDEB_BUILD_ARCH)")
+multiarch=$(dpkg-architecture -qDEB_BUILD_MULTIARCH)
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 
 # Debian's source lacks src/3rdparty/wintab, which tablet events need. Qt's
@@ -23,7 +27,7 @@ toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
 options=(
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DQT_UNITY_BUILD=ON
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_GENERATE_SBOM=OFF
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake"
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF
     -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF
     -DFEATURE_freetype=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_tabletevent=OFF
@@ -36,7 +40,12 @@ compiler="mingw-w64 g++ $(x86_64-w64-mingw32-g++-posix -dumpfullversion)\
 # Changes to Debian's source for Windows, each with its reason: what the
 # build needs, and what the program's start-up gains.
 patches=("$PWD"/packaging/windows/qt-patches/*.patch)
-key=$(printf '%s\n' "qt6-base $version" "${options[@]}" "$compiler" \
+# Qt's messages name its source files (__FILE__) by their paths, which hold
+# the key (and so the machine's architecture): as in Debian's own builds, the
+# source's folder is left out of them, so that Qt's libraries are the same
+# bytes under any key.
+path_free='-ffile-prefix-map=SOURCE=.'
+key=$(printf '%s\n' "qt6-base $version" "${options[@]}" "$path_free" "$compiler" \
     "$(sha256sum "$toolchain" "${patches[@]}" | cut -d ' ' -f 1)" | sha256sum | cut -c 1-16)
 cache=/var/cache/colour-explorer/windows-qt
 prefix=$cache/$key/qt
@@ -72,8 +81,10 @@ for patch in "${patches[@]}"; do
     patch -d qtbase -p1 --quiet <"$patch"
 done
 
+path_free=${path_free/SOURCE/$PWD}
 nice -n 19 cmake -S qtbase -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}" >"$cache/$key/configure.log" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${options[@]}" -DCMAKE_C_FLAGS="$path_free" \
+    -DCMAKE_CXX_FLAGS="$path_free" >"$cache/$key/configure.log" \
     || { echo "Qt's configure failed; see $cache/$key/configure.log" >&2; exit 1; }
 TIMEFORMAT='Qt for Windows: built in %0R s (%0U s user and %0S s system CPU time)'
 { time nice -n 19 cmake --build build >"$cache/$key/build.log" \

@@ -5,8 +5,10 @@
 # the build's Wine prefix; then the whole-program tests on the zip's program
 # and the installer, built for this machine in build/windows/wine-tests, each
 # with its own X servers and Wine prefix. Everything comes from Debian 13's
-# packages: on Debian 12 it runs in the chroot of scripts/debian13.sh. Each
-# part says how long it took; the status says whether all passed.
+# packages: on Debian 12 it runs in the chroot of scripts/debian13.sh. Where
+# Wine cannot run x86-64 Windows programs (on arm64), it builds only, and
+# says so. Each part says how long it took; the status says whether all
+# passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -51,7 +53,12 @@ whole_program_tests() {
 }
 
 part "build, installer and zip" scripts/windows.sh -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-if ((failed == 0)); then
+# Wine runs programs built for x86-64 Windows where it has that Windows'
+# own libraries: Debian's Wine for arm64 has those of arm64 Windows only.
+if [[ ! -e /usr/lib/$(dpkg-architecture -qDEB_BUILD_MULTIARCH)/wine/x86_64-windows/kernel32.dll ]]; then
+    results+=("Windows: tests under Wine skipped: this machine's Wine runs no x86-64 Windows programs")
+    echo "== ${results[-1]}"
+elif ((failed == 0)); then
     part "widget tests under Wine" widget_tests
     part "whole-program tests under Wine" whole_program_tests
 fi

@@ -17,10 +17,12 @@ build=build/windows
 # CMake reads the toolchain file when it first configures the build only.
 toolchain=()
 [[ -f $build/CMakeCache.txt ]] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
-# Qt's tools (moc, rcc, uic) are the Linux ones of the same version.
+# Qt's tools (moc, rcc, uic) are the Linux ones of the same version, in this
+# machine's multiarch folder.
+multiarch=$(dpkg-architecture -qDEB_BUILD_MULTIARCH)
 cmake -S . -B "$build" -G Ninja "${toolchain[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake "$@" >/dev/null
+    -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" "$@" >/dev/null
 nice -n 19 cmake --build "$build" --target windows_packages
 project=$(sed -n 's/^CMAKE_PROJECT_NAME:STATIC=//p' "$build/CMakeCache.txt")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

@@ -1,3 +1,4 @@
+#include "emulation.h"
 #include "expectedwindow.h"
 #include "programonxvfb.h"
 
@@ -138,7 +139,8 @@ void tst_Window::closeEndsTheProgram()
 // Qt reads the X connection on a thread of its own, and may run its D-Bus
 // connection on another; it names each (QXcbEventQueue, QDBusConnection), as
 // do the libraries that start one. A thread that the program started would
-// bear the program's name, as its own thread does.
+// bear the program's name, as its own thread does; so does the one thread
+// that qemu-user adds to a process that it emulates (its RCU thread).
 void tst_Window::startsNoThreadOfItsOwn()
 {
     ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER));
@@ -148,7 +150,8 @@ void tst_Window::startsNoThreadOfItsOwn()
     const QStringList threads = session.threadNames();
     QVERIFY(!threads.isEmpty());
     QCOMPARE(threads.first(), QStringLiteral("colour-explorer"));
-    QVERIFY2(threads.count(threads.first()) == 1, qPrintable(threads.join(u' ')));
+    const qsizetype emulators = runsUnderQemu(session.program().processId()) ? 1 : 0;
+    QVERIFY2(threads.count(threads.first()) == 1 + emulators, qPrintable(threads.join(u' ')));
 }
 
 void tst_Window::commandLineIsIgnored_data()

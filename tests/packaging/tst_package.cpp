@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -24,9 +23,12 @@ const QString version = QStringLiteral("1.00");
 // glibc checks buffer sizes (_FORTIFY_SOURCE) only where the compiler
 // optimises, which a build for debugging does not.
 constexpr bool optimised = OPTIMISED;
-// Whether the toolchain can mark a program as protected by control-flow
-// checks: not where the C library's start files lack the mark.
+// Whether the toolchain can mark a program as protected by the processor's
+// control-flow checks, x86's (CET) or AArch64's (branch protection: BTI and
+// PAC): only the machine's own, and not where the C library's start files
+// lack the mark.
 constexpr bool controlFlowMarked = CONTROL_FLOW_MARKED;
+constexpr bool branchProtectionMarked = BRANCH_PROTECTION_MARKED;
 
 struct Finished
 {
@@ -324,10 +326,9 @@ void tst_Package::validators_data()
         hardeningCheck.prepend(QStringLiteral("--nofortify"));
     if (!controlFlowMarked)
         hardeningCheck.prepend(QStringLiteral("--nocfprotection"));
-    // Branch protection (BTI and PAC) is an AArch64 feature. hardening-check
-    // looks for it on every architecture from Debian 13 on, and knows the
-    // option that leaves it out only from then.
-    if (QSysInfo::currentCpuArchitecture() != QLatin1String("arm64")
+    // hardening-check looks for branch protection on every architecture from
+    // Debian 13 on, and knows the option that leaves it out only from then.
+    if (!branchProtectionMarked
         && run(QStringLiteral("hardening-check"), {QStringLiteral("--help")})
                .output.contains(QLatin1String("--nobranchprotection")))
         hardeningCheck.prepend(QStringLiteral("--nobranchprotection"));
