@@ -25,6 +25,7 @@ private slots:
     void frameStartsOnASmallScreen();
     void moveIsKeptWhenAFrameComesLater_data();
     void moveIsKeptWhenAFrameComesLater();
+    void placeChosenByTheWindowManagerIsKept_data();
     void placeChosenByTheWindowManagerIsKept();
     void closeIsOffered_data() { windowManagers(); }
     void closeIsOffered();
@@ -41,7 +42,8 @@ private:
 
 namespace {
 
-// xfwm4 reads its settings from xfconf over D-Bus and gives up without it.
+// xfwm4 reads its settings from xfconf over D-Bus and gives up without it;
+// marco starts its desktop's accessibility bus on it.
 const QMap<QString, WindowManager> byName = {
     {QStringLiteral("openbox"), {{QStringLiteral("openbox"), QStringLiteral("--sm-disable")}}},
     {QStringLiteral("metacity"),
@@ -52,6 +54,9 @@ const QMap<QString, WindowManager> byName = {
        QStringLiteral("--sm-client-disable")},
       true}},
     {QStringLiteral("kwin_x11"), {{QStringLiteral("kwin_x11")}}},
+    {QStringLiteral("marco"),
+     {{QStringLiteral("marco"), QStringLiteral("--sm-disable"), QStringLiteral("--no-composite")},
+      true}},
 };
 
 QRect frameOf(const ProgramOnXvfb &session)
@@ -107,6 +112,14 @@ QString describe(const ProgramOnXvfb &session)
         .arg(session.states().join(QLatin1Char(' ')));
 }
 
+QString describePlaces(const QList<QPoint> &places)
+{
+    QStringList each;
+    for (const QPoint place : places)
+        each << QStringLiteral("%1,%2").arg(place.x()).arg(place.y());
+    return QStringLiteral("the frame stood at ") + each.join(QStringLiteral(", then "));
+}
+
 } // namespace
 
 void tst_WindowManagers::windowManagers()
@@ -127,6 +140,8 @@ void tst_WindowManagers::windowManagers()
     ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {}, byName.value(name));                \
     QVERIFY(session.isShown())
 
+// Centred from the moment the window shows: a frame that moves once the
+// window is on the screen is a jump that the user sees.
 void tst_WindowManagers::frameIsCentred()
 {
     START_SESSION(session);
@@ -137,6 +152,10 @@ void tst_WindowManagers::frameIsCentred()
                                   <= 1,
                               qPrintable(describe(session)), testTimeoutMs);
     QCOMPARE(session.geometry().size(), clientSize);
+    QVERIFY(everyoneHasCaughtUp(session));
+    const QList<QPoint> places = session.framePlacesSinceMap();
+    QEXPECT_FAIL("kwin_x11", "kwin_x11 tells no frame before the window maps", Continue);
+    QVERIFY2(places.size() == 1, qPrintable(describePlaces(places)));
 }
 
 void tst_WindowManagers::frameStartsOnASmallScreen_data()
@@ -258,13 +277,21 @@ void tst_WindowManagers::moveIsKeptWhenAFrameComesLater()
     QVERIFY2(movedTo(session, movedAgain), qPrintable(describe(session)));
 }
 
+void tst_WindowManagers::placeChosenByTheWindowManagerIsKept_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("frame told once placed") << QStringList {QStringLiteral(PLACING_WINDOW_MANAGER)};
+    QTest::newRow("frame told before the map, placed as openbox does") << QStringList {
+        QStringLiteral(PLACING_WINDOW_MANAGER), QStringLiteral("--answer-frame-request")};
+}
+
 // A window manager that puts every window where it likes, whatever the
 // window asked for (one of the tests' own, which puts each at the work
 // area's top-left corner): the window stays where it was put.
 void tst_WindowManagers::placeChosenByTheWindowManagerIsKept()
 {
-    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {},
-                          WindowManager {{QStringLiteral(PLACING_WINDOW_MANAGER)}});
+    QFETCH(QStringList, command);
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {}, WindowManager {command});
     QVERIFY(session.isShown());
     QVERIFY(!session.frameExtents().isNull());
     QVERIFY(everyoneHasCaughtUp(session));

@@ -6,6 +6,13 @@
 // later request to move or resize as asked, and keeps the states that pagers
 // ask for (_NET_WM_STATE), which the tests use to tell when it has caught up.
 // It publishes the work area beside the docks that were there before it.
+//
+// With --answer-frame-request it also tells a window its frame before the
+// window maps, when asked (_NET_REQUEST_FRAME_EXTENTS), and places a window
+// in the order openbox does when told to place every window: it frames the
+// window where the window asked, tells it so, and only then moves it to its
+// own place; a request to move that the window sent on learning its frame
+// comes after that, and is granted.
 
 #include <xcb/xcb.h>
 
@@ -73,8 +80,9 @@ void changeStates(xcb_window_t window, xcb_atom_t property, const uint32_t *data
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const bool answerFrameRequest = argc > 1 && std::strcmp(argv[1], "--answer-frame-request") == 0;
     connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
         return 1;
@@ -96,9 +104,12 @@ int main()
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     setCardinals(checkWindow, check, XCB_ATOM_WINDOW, {checkWindow});
     setCardinals(root, check, XCB_ATOM_WINDOW, {checkWindow});
-    setCardinals(
-        root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM,
-        {check, frameExtents, wmState, atom("_NET_WM_STATE_ABOVE"), atom("_NET_WORKAREA")});
+    const xcb_atom_t frameRequest = atom("_NET_REQUEST_FRAME_EXTENTS");
+    std::vector<uint32_t> supported
+        = {check, frameExtents, wmState, atom("_NET_WM_STATE_ABOVE"), atom("_NET_WORKAREA")};
+    if (answerFrameRequest)
+        supported.push_back(frameRequest);
+    setCardinals(root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, supported);
 
     // Docks reserve the bottom edge (their _NET_WM_STRUT: left, right, top,
     // bottom).
@@ -122,9 +133,21 @@ int main()
         case XCB_MAP_REQUEST: {
             const xcb_window_t window
                 = reinterpret_cast<xcb_map_request_event_t *>(event.get())->window;
+            const uint16_t xy = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
             const uint32_t place[] = {0, titleBar};
-            xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
-                                 place);
+            if (answerFrameRequest) {
+                setCardinals(window, frameExtents, cardinal, {0, 0, titleBar, 0});
+                if (const auto geometry = own(xcb_get_geometry_reply(
+                        connection, xcb_get_geometry(connection, window), nullptr))) {
+                    const uint32_t asked[]
+                        = {uint32_t(geometry->x), uint32_t(geometry->y + int(titleBar))};
+                    xcb_configure_window(connection, window, xy, asked);
+                }
+                xcb_map_window(connection, window);
+                xcb_configure_window(connection, window, xy, place);
+                break;
+            }
+            xcb_configure_window(connection, window, xy, place);
             setCardinals(window, frameExtents, cardinal, {0, 0, titleBar, 0});
             xcb_map_window(connection, window);
             break;
@@ -150,6 +173,8 @@ int main()
             const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event.get());
             if (message->type == wmState && message->format == 32)
                 changeStates(message->window, wmState, message->data.data32);
+            else if (message->type == frameRequest && answerFrameRequest)
+                setCardinals(message->window, frameExtents, cardinal, {0, 0, titleBar, 0});
             break;
         }
         default:
