@@ -287,7 +287,10 @@ void tst_WindowManagers::placeChosenByTheWindowManagerIsKept_data()
 
 // A window manager that puts every window where it likes, whatever the
 // window asked for (one of the tests' own, which puts each at the work
-// area's top-left corner): the window stays where it was put.
+// area's top-left corner): the window stays where it was put. Whether the
+// window manager tells the frame only once it has placed the window, or
+// before the window maps and then, as openbox told to place every window
+// does, first at the place the window asked for.
 void tst_WindowManagers::placeChosenByTheWindowManagerIsKept()
 {
     QFETCH(QStringList, command);

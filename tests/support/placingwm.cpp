@@ -11,15 +11,20 @@
 // window maps, when asked (_NET_REQUEST_FRAME_EXTENTS), and places a window
 // in the order openbox does when told to place every window: it frames the
 // window where the window asked, tells it so, and only then moves it to its
-// own place; a request to move that the window sent on learning its frame
-// comes after that, and is granted.
+// own place, once the window has answered two pings (_NET_WM_PING), so that
+// whatever the window asked on learning its frame comes after that, and is
+// granted.
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -78,6 +83,58 @@ void changeStates(xcb_window_t window, xcb_atom_t property, const uint32_t *data
     setCardinals(window, property, XCB_ATOM_ATOM, states);
 }
 
+// Events that came while the window manager waited for an answer, to be
+// handled afterwards in their order.
+std::deque<Owned<xcb_generic_event_t>> pending;
+
+Owned<xcb_generic_event_t> nextEvent()
+{
+    if (pending.empty())
+        return own(xcb_wait_for_event(connection));
+    Owned<xcb_generic_event_t> event = std::move(pending.front());
+    pending.pop_front();
+    return event;
+}
+
+// A window answers a ping once it has read the events before it; after a
+// second answer it has also made the requests it made for them (Qt's xcb
+// plugin reads events in one thread and acts on them in another).
+void waitForTheWindow(xcb_window_t window, xcb_atom_t protocols, xcb_atom_t ping)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (uint32_t serial = 1; serial <= 2; ++serial) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = ping;
+        message.data.data32[1] = 1;
+        message.data.data32[2] = window;
+        message.data.data32[3] = serial;
+        xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(connection);
+        for (bool answered = false; !answered;) {
+            auto event = own(xcb_poll_for_event(connection));
+            if (!event) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                pollfd socket = {xcb_get_file_descriptor(connection), POLLIN, 0};
+                if (left.count() <= 0 || poll(&socket, 1, int(left.count())) <= 0)
+                    return;
+                continue;
+            }
+            const auto *reply = reinterpret_cast<xcb_client_message_event_t *>(event.get());
+            answered = (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
+                && reply->type == protocols && reply->data.data32[0] == ping
+                && reply->data.data32[3] == serial;
+            if (!answered)
+                pending.push_back(std::move(event));
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,7 +185,9 @@ int main(int argc, char **argv)
                  {0, 0, screen->width_in_pixels, screen->height_in_pixels - bottom});
     xcb_flush(connection);
 
-    while (const auto event = own(xcb_wait_for_event(connection))) {
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = atom("_NET_WM_PING");
+    while (const auto event = nextEvent()) {
         switch (event->response_type & 0x7f) {
         case XCB_MAP_REQUEST: {
             const xcb_window_t window
@@ -137,13 +196,24 @@ int main(int argc, char **argv)
             const uint32_t place[] = {0, titleBar};
             if (answerFrameRequest) {
                 setCardinals(window, frameExtents, cardinal, {0, 0, titleBar, 0});
+                // What a window manager that framed the window where it asked
+                // tells it: a synthetic ConfigureNotify with the place that the
+                // window has in that frame, which the window takes as true.
                 if (const auto geometry = own(xcb_get_geometry_reply(
                         connection, xcb_get_geometry(connection, window), nullptr))) {
-                    const uint32_t asked[]
-                        = {uint32_t(geometry->x), uint32_t(geometry->y + int(titleBar))};
-                    xcb_configure_window(connection, window, xy, asked);
+                    xcb_configure_notify_event_t framed = {};
+                    framed.response_type = XCB_CONFIGURE_NOTIFY;
+                    framed.event = window;
+                    framed.window = window;
+                    framed.x = geometry->x;
+                    framed.y = int16_t(geometry->y + int(titleBar));
+                    framed.width = geometry->width;
+                    framed.height = geometry->height;
+                    xcb_send_event(connection, false, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                                   reinterpret_cast<const char *>(&framed));
                 }
                 xcb_map_window(connection, window);
+                waitForTheWindow(window, protocols, ping);
                 xcb_configure_window(connection, window, xy, place);
                 break;
             }
