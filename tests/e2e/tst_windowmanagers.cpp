@@ -300,6 +300,18 @@ void tst_WindowManagers::placeChosenByTheWindowManagerIsKept()
     QVERIFY(everyoneHasCaughtUp(session));
     QVERIFY2(frameOf(session).topLeft() == session.workArea().topLeft(),
              qPrintable(describe(session)));
+
+    // The user moves it onto the place where the window first asked to be,
+    // with its client area centred: it stays there too.
+    const QRect area = session.workArea();
+    const QPoint asked = area.topLeft()
+        + QPoint((area.width() - clientSize.width()) / 2, (area.height() - clientSize.height()) / 2)
+        + QPoint(0, session.frameExtents().top());
+    QVERIFY(session.xdotool({QStringLiteral("windowmove"), QStringLiteral("%w"),
+                             QString::number(asked.x()), QString::number(asked.y())}));
+    QTRY_COMPARE_WITH_TIMEOUT(session.geometry().topLeft(), asked, testTimeoutMs);
+    QVERIFY(everyoneHasCaughtUp(session));
+    QVERIFY2(session.geometry().topLeft() == asked, qPrintable(describe(session)));
 }
 
 void tst_WindowManagers::closeIsOffered()
