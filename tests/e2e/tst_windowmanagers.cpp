@@ -9,11 +9,12 @@
 #include <QTest>
 
 // The window under real X11 window managers, on a desktop whose dock leaves
-// a work area smaller than the screen: where its frame opens, that it stays
-// where the user puts it (and, under a window manager of the tests' own that
-// places every window itself, where that put it), what the window manager
-// offers on it, that nothing a user or a pager asks for changes its size, and
-// that its close button ends the program.
+// a work area smaller than the screen: where its frame opens, that it does
+// not move once it shows, that it stays where the user puts it (and, under a
+// window manager of the tests' own that places every window itself, where
+// that put it), what the window manager offers on it, that nothing a user or
+// a pager asks for changes its size, and that its close button ends the
+// program.
 class tst_WindowManagers : public QObject
 {
     Q_OBJECT
