@@ -55,7 +55,11 @@ QMargins frameBeforeShowing(QWindow *window)
 {
     const QMargins known = window->frameMargins();
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!known.isNull() || !x11)
+    // Under a scale, mutter's estimate is larger than the frame it gives (88
+    // pixels above the window at GNOME's 2, where the frame has 60), which
+    // would leave the window off centre: there the frame is learnt once the
+    // window shows.
+    if (!known.isNull() || !x11 || window->devicePixelRatio() != 1.0)
         return known;
     xcb_connection_t *connection = x11->connection();
     const xcb_window_t client = xcb_window_t(window->winId());

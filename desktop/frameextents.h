@@ -14,6 +14,6 @@ class QWindow;
 // that, once asked. The answer comes within a few milliseconds; a window
 // manager that lists the request and never answers costs the window a wait
 // of a quarter of a second before it first shows, and then its frame is
-// unknown. Unknown (null margins) also on Wayland, and without a window
-// manager.
+// unknown. Unknown (null margins) also under Qt's scaling on X11, on
+// Wayland, and without a window manager.
 QMargins frameBeforeShowing(QWindow *window);

@@ -20,7 +20,7 @@ class tst_WindowManagers : public QObject
     Q_OBJECT
 
 private slots:
-    void frameIsCentred_data() { windowManagers(); }
+    void frameIsCentred_data();
     void frameIsCentred();
     void frameStartsOnASmallScreen_data();
     void frameStartsOnASmallScreen();
@@ -141,19 +141,41 @@ void tst_WindowManagers::windowManagers()
     ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {}, byName.value(name));                \
     QVERIFY(session.isShown())
 
+void tst_WindowManagers::frameIsCentred_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("scale");
+    for (const QString &name : byName.keys())
+        QTest::newRow(qPrintable(name)) << name << QString();
+    // Under a scale the frame is learnt once the window shows (the X window
+    // manager tells it in the screen's pixels, and mutter's estimate is off
+    // then): the window is centred all the same.
+    QTest::newRow("openbox, scale 1.25") << QStringLiteral("openbox") << QStringLiteral("1.25");
+}
+
 // Centred from the moment the window shows: a frame that moves once the
 // window is on the screen is a jump that the user sees.
 void tst_WindowManagers::frameIsCentred()
 {
-    START_SESSION(session);
+    QFETCH(QString, name);
+    QFETCH(QString, scale);
+    if (QStandardPaths::findExecutable(name).isEmpty()) {
+        QVERIFY2(qEnvironmentVariableIsEmpty("CI"),
+                 qPrintable(name + QLatin1String(" is missing")));
+        QSKIP("not installed");
+    }
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), scale, byName.value(name));
+    QVERIFY(session.isShown());
 
     QTRY_VERIFY2_WITH_TIMEOUT(!session.frameExtents().isNull(), qPrintable(describe(session)),
                               testTimeoutMs);
     QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength()
                                   <= 1,
                               qPrintable(describe(session)), testTimeoutMs);
-    QCOMPARE(session.geometry().size(), clientSize);
+    QCOMPARE(session.geometry().size(), clientSize * (scale.isEmpty() ? 1.0 : scale.toDouble()));
     QVERIFY(everyoneHasCaughtUp(session));
+    if (!scale.isEmpty())
+        return;
     const QList<QPoint> places = session.framePlacesSinceMap();
     QEXPECT_FAIL("kwin_x11", "kwin_x11 tells no frame before the window maps", Continue);
     QVERIFY2(places.size() == 1, qPrintable(describePlaces(places)));
