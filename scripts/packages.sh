@@ -48,8 +48,9 @@ need_arm64_packages() {
 # The captions' Liberation Sans, in version 2 on each release (on Debian 13 the
 # package only leads to fonts-liberation, which is version 2 there), so that
 # the window paints the same pixels on both. In a GNOME session the program
-# asks the desktop over D-Bus through libdbus before Qt starts.
-build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 libdbus-1-dev pkgconf)
+# asks the desktop over D-Bus through libdbus before Qt starts; on X11 it asks
+# the window manager for its frame through libxcb.
+build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2 libdbus-1-dev libxcb1-dev pkgconf)
 display_packages=(xvfb xauth x11-utils xdotool imagemagick)
 # devscripts has hardening-check, which the package test runs on the program;
 # it makes the catalogue of software centres from the .deb with Debian's
@@ -87,7 +88,10 @@ style_packages=(kde-style-breeze qt6ct)
 if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") != bookworm ]]; then
     style_packages+=(plasma-integration qt-style-kvantum qt-style-kvantum-themes)
 fi
-desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze dbus weston mutter
+# MATE's marco gives up without its desktop's settings schemas
+# (mate-settings-daemon-common).
+desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze marco mate-settings-daemon-common
+    dbus weston mutter
     kwin-wayland libwayland-dev plasma-wayland-protocols "${wayland_packages[@]}"
     "${gnome_packages[@]}" "${gnome_session_packages[@]}" "${style_packages[@]}")
 # scripts/bench.sh only: the X client that watches for the first frame, and

@@ -52,6 +52,7 @@ private slots:
     void missingElementsFail_data();
     void missingElementsFail();
     void window();
+    void fullScreenLetBeStaysThroughLaterChanges();
     void startUpRaisesSixChanges();
     void startUpRunsTheNestedChanges();
     void stateAfterStartUp();
@@ -260,6 +261,26 @@ void tst_Form1::window()
     // the same XPM is the reference, pixel for pixel.
     QCOMPARE(form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
              QImage(colour_explorer_xpm).convertToFormat(QImage::Format_ARGB32));
+}
+
+// Full screen granted a fourth time in a row is let be; a change that the
+// desktop makes afterwards (a new theme), even long after, is no new grant,
+// and leaves the window full screen.
+void tst_Form1::fullScreenLetBeStaysThroughLaterChanges()
+{
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int grant = 1; grant <= 4; ++grant)
+        form.setWindowState(Qt::WindowFullScreen);
+    QVERIFY(form.isFullScreen());
+
+    // Past the ten seconds within which grants count as insisting, on the
+    // monotonic clock, which nothing but waiting moves on.
+    QTest::qWait(10500);
+    QEvent themeChange {QEvent::ThemeChange};
+    QCoreApplication::sendEvent(&form, &themeChange);
+    QVERIFY(form.isFullScreen());
 }
 
 // Each assignment of Form_Load raises one Change, run before the next

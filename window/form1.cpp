@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "frameextents.h"
 #include "label.h"
 #include "layout.h"
 #include "programicon.h"
@@ -183,15 +184,18 @@ void Form1::setVisible(bool visible)
         if (!runEventHandler(this, [this] { Form_Load(); }))
             return;
     }
-    // Where the platform knows the frame before the window shows (Windows
-    // does, X window managers tell it later: moveEvent), the frame is
-    // centred from the start.
+    // Where the frame is known before the window shows, it is centred from
+    // the start; elsewhere once the window manager tells it (moveEvent).
     if (visible && !m_placed) {
         create();
-        const QMargins frame = windowHandle()->frameMargins();
+        const QMargins frame = frameBeforeShowing(windowHandle());
         if (!frame.isNull()) {
             m_placed = true;
             centreOnScreen(size().grownBy(frame));
+            // Until Qt knows the frame itself (on X11, once the window
+            // shows), it takes a position as the client area's.
+            if (windowHandle()->frameMargins().isNull())
+                move(m_openingPosition + QPoint(frame.left(), frame.top()));
         }
     }
     QWidget::setVisible(visible);

@@ -9,22 +9,24 @@
 #include <QTest>
 
 // The window under real X11 window managers, on a desktop whose dock leaves
-// a work area smaller than the screen: where its frame opens, that it stays
-// where the user puts it (and, under a window manager of the tests' own that
-// places every window itself, where that put it), what the window manager
-// offers on it, that nothing a user or a pager asks for changes its size, and
-// that its close button ends the program.
+// a work area smaller than the screen: where its frame opens, that it does
+// not move once it shows, that it stays where the user puts it (and, under a
+// window manager of the tests' own that places every window itself, where
+// that put it), what the window manager offers on it, that nothing a user or
+// a pager asks for changes its size, and that its close button ends the
+// program.
 class tst_WindowManagers : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void frameIsCentred_data() { windowManagers(); }
+    void frameIsCentred_data();
     void frameIsCentred();
     void frameStartsOnASmallScreen_data();
     void frameStartsOnASmallScreen();
     void moveIsKeptWhenAFrameComesLater_data();
     void moveIsKeptWhenAFrameComesLater();
+    void placeChosenByTheWindowManagerIsKept_data();
     void placeChosenByTheWindowManagerIsKept();
     void closeIsOffered_data() { windowManagers(); }
     void closeIsOffered();
@@ -41,7 +43,8 @@ private:
 
 namespace {
 
-// xfwm4 reads its settings from xfconf over D-Bus and gives up without it.
+// xfwm4 reads its settings from xfconf over D-Bus and gives up without it;
+// marco starts its desktop's accessibility bus on it.
 const QMap<QString, WindowManager> byName = {
     {QStringLiteral("openbox"), {{QStringLiteral("openbox"), QStringLiteral("--sm-disable")}}},
     {QStringLiteral("metacity"),
@@ -52,6 +55,9 @@ const QMap<QString, WindowManager> byName = {
        QStringLiteral("--sm-client-disable")},
       true}},
     {QStringLiteral("kwin_x11"), {{QStringLiteral("kwin_x11")}}},
+    {QStringLiteral("marco"),
+     {{QStringLiteral("marco"), QStringLiteral("--sm-disable"), QStringLiteral("--no-composite")},
+      true}},
 };
 
 QRect frameOf(const ProgramOnXvfb &session)
@@ -107,6 +113,14 @@ QString describe(const ProgramOnXvfb &session)
         .arg(session.states().join(QLatin1Char(' ')));
 }
 
+QString describePlaces(const QList<QPoint> &places)
+{
+    QStringList each;
+    for (const QPoint place : places)
+        each << QStringLiteral("%1,%2").arg(place.x()).arg(place.y());
+    return QStringLiteral("the frame stood at ") + each.join(QStringLiteral(", then "));
+}
+
 } // namespace
 
 void tst_WindowManagers::windowManagers()
@@ -127,16 +141,44 @@ void tst_WindowManagers::windowManagers()
     ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {}, byName.value(name));                \
     QVERIFY(session.isShown())
 
+void tst_WindowManagers::frameIsCentred_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("scale");
+    for (const QString &name : byName.keys())
+        QTest::newRow(qPrintable(name)) << name << QString();
+    // Under a scale the frame is learnt once the window shows (the X window
+    // manager tells it in the screen's pixels, and mutter's estimate is off
+    // then): the window is centred all the same.
+    QTest::newRow("openbox, scale 1.25") << QStringLiteral("openbox") << QStringLiteral("1.25");
+}
+
+// Centred from the moment the window shows: a frame that moves once the
+// window is on the screen is a jump that the user sees.
 void tst_WindowManagers::frameIsCentred()
 {
-    START_SESSION(session);
+    QFETCH(QString, name);
+    QFETCH(QString, scale);
+    if (QStandardPaths::findExecutable(name).isEmpty()) {
+        QVERIFY2(qEnvironmentVariableIsEmpty("CI"),
+                 qPrintable(name + QLatin1String(" is missing")));
+        QSKIP("not installed");
+    }
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), scale, byName.value(name));
+    QVERIFY(session.isShown());
 
     QTRY_VERIFY2_WITH_TIMEOUT(!session.frameExtents().isNull(), qPrintable(describe(session)),
                               testTimeoutMs);
     QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength()
                                   <= 1,
                               qPrintable(describe(session)), testTimeoutMs);
-    QCOMPARE(session.geometry().size(), clientSize);
+    QCOMPARE(session.geometry().size(), clientSize * (scale.isEmpty() ? 1.0 : scale.toDouble()));
+    QVERIFY(everyoneHasCaughtUp(session));
+    if (!scale.isEmpty())
+        return;
+    const QList<QPoint> places = session.framePlacesSinceMap();
+    QEXPECT_FAIL("kwin_x11", "kwin_x11 tells no frame before the window maps", Continue);
+    QVERIFY2(places.size() == 1, qPrintable(describePlaces(places)));
 }
 
 void tst_WindowManagers::frameStartsOnASmallScreen_data()
@@ -258,18 +300,41 @@ void tst_WindowManagers::moveIsKeptWhenAFrameComesLater()
     QVERIFY2(movedTo(session, movedAgain), qPrintable(describe(session)));
 }
 
+void tst_WindowManagers::placeChosenByTheWindowManagerIsKept_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("frame told once placed") << QStringList {QStringLiteral(PLACING_WINDOW_MANAGER)};
+    QTest::newRow("frame told before the map, placed as openbox does") << QStringList {
+        QStringLiteral(PLACING_WINDOW_MANAGER), QStringLiteral("--answer-frame-request")};
+}
+
 // A window manager that puts every window where it likes, whatever the
 // window asked for (one of the tests' own, which puts each at the work
-// area's top-left corner): the window stays where it was put.
+// area's top-left corner): the window stays where it was put. Whether the
+// window manager tells the frame only once it has placed the window, or
+// before the window maps and then, as openbox told to place every window
+// does, first at the place the window asked for.
 void tst_WindowManagers::placeChosenByTheWindowManagerIsKept()
 {
-    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {},
-                          WindowManager {{QStringLiteral(PLACING_WINDOW_MANAGER)}});
+    QFETCH(QStringList, command);
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {}, WindowManager {command});
     QVERIFY(session.isShown());
     QVERIFY(!session.frameExtents().isNull());
     QVERIFY(everyoneHasCaughtUp(session));
     QVERIFY2(frameOf(session).topLeft() == session.workArea().topLeft(),
              qPrintable(describe(session)));
+
+    // The user moves it onto the place where the window first asked to be,
+    // with its client area centred: it stays there too.
+    const QRect area = session.workArea();
+    const QPoint asked = area.topLeft()
+        + QPoint((area.width() - clientSize.width()) / 2, (area.height() - clientSize.height()) / 2)
+        + QPoint(0, session.frameExtents().top());
+    QVERIFY(session.xdotool({QStringLiteral("windowmove"), QStringLiteral("%w"),
+                             QString::number(asked.x()), QString::number(asked.y())}));
+    QTRY_COMPARE_WITH_TIMEOUT(session.geometry().topLeft(), asked, testTimeoutMs);
+    QVERIFY(everyoneHasCaughtUp(session));
+    QVERIFY2(session.geometry().topLeft() == asked, qPrintable(describe(session)));
 }
 
 void tst_WindowManagers::closeIsOffered()

@@ -6,13 +6,25 @@
 // later request to move or resize as asked, and keeps the states that pagers
 // ask for (_NET_WM_STATE), which the tests use to tell when it has caught up.
 // It publishes the work area beside the docks that were there before it.
+//
+// With --answer-frame-request it also tells a window its frame before the
+// window maps, when asked (_NET_REQUEST_FRAME_EXTENTS), and places a window
+// in the order openbox does when told to place every window: it frames the
+// window where the window asked, tells it so, and only then moves it to its
+// own place, once the window has answered two pings (_NET_WM_PING), so that
+// whatever the window asked on learning its frame comes after that, and is
+// granted.
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -71,10 +83,63 @@ void changeStates(xcb_window_t window, xcb_atom_t property, const uint32_t *data
     setCardinals(window, property, XCB_ATOM_ATOM, states);
 }
 
+// Events that came while the window manager waited for an answer, to be
+// handled afterwards in their order.
+std::deque<Owned<xcb_generic_event_t>> pending;
+
+Owned<xcb_generic_event_t> nextEvent()
+{
+    if (pending.empty())
+        return own(xcb_wait_for_event(connection));
+    Owned<xcb_generic_event_t> event = std::move(pending.front());
+    pending.pop_front();
+    return event;
+}
+
+// A window answers a ping once it has read the events before it; after a
+// second answer it has also made the requests it made for them (Qt's xcb
+// plugin reads events in one thread and acts on them in another).
+void waitForTheWindow(xcb_window_t window, xcb_atom_t protocols, xcb_atom_t ping)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (uint32_t serial = 1; serial <= 2; ++serial) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = ping;
+        message.data.data32[1] = 1;
+        message.data.data32[2] = window;
+        message.data.data32[3] = serial;
+        xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(connection);
+        for (bool answered = false; !answered;) {
+            auto event = own(xcb_poll_for_event(connection));
+            if (!event) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                pollfd socket = {xcb_get_file_descriptor(connection), POLLIN, 0};
+                if (left.count() <= 0 || poll(&socket, 1, int(left.count())) <= 0)
+                    return;
+                continue;
+            }
+            const auto *reply = reinterpret_cast<xcb_client_message_event_t *>(event.get());
+            answered = (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
+                && reply->type == protocols && reply->data.data32[0] == ping
+                && reply->data.data32[3] == serial;
+            if (!answered)
+                pending.push_back(std::move(event));
+        }
+    }
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const bool answerFrameRequest = argc > 1 && std::strcmp(argv[1], "--answer-frame-request") == 0;
     connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
         return 1;
@@ -96,9 +161,12 @@ int main()
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     setCardinals(checkWindow, check, XCB_ATOM_WINDOW, {checkWindow});
     setCardinals(root, check, XCB_ATOM_WINDOW, {checkWindow});
-    setCardinals(
-        root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM,
-        {check, frameExtents, wmState, atom("_NET_WM_STATE_ABOVE"), atom("_NET_WORKAREA")});
+    const xcb_atom_t frameRequest = atom("_NET_REQUEST_FRAME_EXTENTS");
+    std::vector<uint32_t> supported
+        = {check, frameExtents, wmState, atom("_NET_WM_STATE_ABOVE"), atom("_NET_WORKAREA")};
+    if (answerFrameRequest)
+        supported.push_back(frameRequest);
+    setCardinals(root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, supported);
 
     // Docks reserve the bottom edge (their _NET_WM_STRUT: left, right, top,
     // bottom).
@@ -117,14 +185,39 @@ int main()
                  {0, 0, screen->width_in_pixels, screen->height_in_pixels - bottom});
     xcb_flush(connection);
 
-    while (const auto event = own(xcb_wait_for_event(connection))) {
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = atom("_NET_WM_PING");
+    while (const auto event = nextEvent()) {
         switch (event->response_type & 0x7f) {
         case XCB_MAP_REQUEST: {
             const xcb_window_t window
                 = reinterpret_cast<xcb_map_request_event_t *>(event.get())->window;
+            const uint16_t xy = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
             const uint32_t place[] = {0, titleBar};
-            xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
-                                 place);
+            if (answerFrameRequest) {
+                setCardinals(window, frameExtents, cardinal, {0, 0, titleBar, 0});
+                // What a window manager that framed the window where it asked
+                // tells it: a synthetic ConfigureNotify with the place that the
+                // window has in that frame, which the window takes as true.
+                if (const auto geometry = own(xcb_get_geometry_reply(
+                        connection, xcb_get_geometry(connection, window), nullptr))) {
+                    xcb_configure_notify_event_t framed = {};
+                    framed.response_type = XCB_CONFIGURE_NOTIFY;
+                    framed.event = window;
+                    framed.window = window;
+                    framed.x = geometry->x;
+                    framed.y = int16_t(geometry->y + int(titleBar));
+                    framed.width = geometry->width;
+                    framed.height = geometry->height;
+                    xcb_send_event(connection, false, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                                   reinterpret_cast<const char *>(&framed));
+                }
+                xcb_map_window(connection, window);
+                waitForTheWindow(window, protocols, ping);
+                xcb_configure_window(connection, window, xy, place);
+                break;
+            }
+            xcb_configure_window(connection, window, xy, place);
             setCardinals(window, frameExtents, cardinal, {0, 0, titleBar, 0});
             xcb_map_window(connection, window);
             break;
@@ -150,6 +243,8 @@ int main()
             const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event.get());
             if (message->type == wmState && message->format == 32)
                 changeStates(message->window, wmState, message->data.data32);
+            else if (message->type == frameRequest && answerFrameRequest)
+                setCardinals(message->window, frameExtents, cardinal, {0, 0, titleBar, 0});
             break;
         }
         default:

@@ -77,6 +77,13 @@ void ProgramOnXvfb::startProgram(const QString &program, const QStringList &argu
                                  const QProcessEnvironment &environment,
                                  QProcess::ProcessChannelMode channels)
 {
+    m_watcher = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    if (!xcb_connection_has_error(m_watcher)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_watcher)).data->root;
+        const quint32 events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_watcher, root, XCB_CW_EVENT_MASK, &events);
+        std::free(xcb_get_input_focus_reply(m_watcher, xcb_get_input_focus(m_watcher), nullptr));
+    }
     m_program.setProcessEnvironment(environment);
     m_program.setProcessChannelMode(channels);
     m_program.start(program, arguments);
@@ -101,6 +108,8 @@ ProgramOnXvfb::~ProgramOnXvfb()
 {
     if (m_connection)
         xcb_disconnect(m_connection);
+    if (m_watcher)
+        xcb_disconnect(m_watcher);
 }
 
 // Whether the program still runs, and if so where each of its threads waits,
@@ -352,6 +361,59 @@ bool ProgramOnXvfb::programHasCaughtUp() const
     xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &none);
     xcb_flush(m_connection);
     return answered;
+}
+
+QList<QPoint> ProgramOnXvfb::framePlacesSinceMap() const
+{
+    if (!m_watcher || xcb_connection_has_error(m_watcher))
+        return {};
+    // A round trip, so that every event of the moves made so far has come.
+    std::free(xcb_get_input_focus_reply(m_watcher, xcb_get_input_focus(m_watcher), nullptr));
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_watcher)) {
+        switch (event->response_type & 0x7f) {
+        case XCB_CREATE_NOTIFY: {
+            const auto *created = reinterpret_cast<xcb_create_notify_event_t *>(event);
+            m_topLevelEvents.append({created->window, {created->x, created->y}, false});
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto *configured = reinterpret_cast<xcb_configure_notify_event_t *>(event);
+            m_topLevelEvents.append({configured->window, {configured->x, configured->y}, false});
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+            m_topLevelEvents.append(
+                {reinterpret_cast<xcb_map_notify_event_t *>(event)->window, {}, true});
+            break;
+        default:
+            break;
+        }
+        std::free(event);
+    }
+
+    xcb_window_t frame = m_window.toUInt();
+    while (xcb_query_tree_reply_t *tree
+           = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr)) {
+        const bool topLevel = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (topLevel)
+            break;
+        frame = parent;
+    }
+    QList<QPoint> places;
+    QPoint place;
+    for (const TopLevelEvent &event : m_topLevelEvents) {
+        if (event.window != frame)
+            continue;
+        if (event.mapped && places.isEmpty())
+            places.append(place);
+        else if (!event.mapped)
+            place = event.place;
+        if (!places.isEmpty() && places.last() != place)
+            places.append(place);
+    }
+    return places;
 }
 
 QStringList ProgramOnXvfb::threadNames() const

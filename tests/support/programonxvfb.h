@@ -107,6 +107,12 @@ public:
     bool requestStateRemoved(const char *state) const;
     // Asks the window manager to start resizing the window from the keyboard.
     bool requestKeyboardResize() const;
+    // Where the window's frame (the top-level window that holds it: the
+    // window manager's frame, or the window itself) stood when it was mapped,
+    // followed by each other place it has moved to since, as the server told
+    // a client of the session's own that watched from before the program
+    // started.
+    QList<QPoint> framePlacesSinceMap() const;
     // Returns once the window manager has handled every request and input
     // event that reached the server before this call.
     bool windowManagerHasCaughtUp() const;
@@ -133,6 +139,15 @@ private:
 
     QString m_display;
     xcb_connection_t *m_connection = nullptr;
+    // The root's children as they were created, configured and mapped.
+    struct TopLevelEvent
+    {
+        unsigned window;
+        QPoint place;
+        bool mapped;
+    };
+    xcb_connection_t *m_watcher = nullptr;
+    mutable QList<TopLevelEvent> m_topLevelEvents;
     QProcessEnvironment m_toolEnvironment;
     QString m_window;
     // They end in the reverse order: the program, the window manager, the
