@@ -7,6 +7,12 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 // Wine's first start in a prefix installs Windows' folders and registry;
@@ -75,6 +81,44 @@ QString unpack(const QString &zip, const QString &folder)
     return tops.size() == 1 ? folder + u'/' + tops.first() : QString();
 }
 
+// A file of /proc, or an empty text.
+QByteArray procFile(const QString &path)
+{
+    QFile file(QStringLiteral("/proc/") + path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+// Ends and reaps every process that the test has adopted and that runs in a
+// session of its own: what Wine left behind. Returns those that still ran,
+// with their states and what they waited in.
+QStringList endAdopted()
+{
+    QStringList ended;
+    for (bool again = true; again;) {
+        again = false;
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            const QByteArray stat = procFile(pid + QStringLiteral("/stat"));
+            // After the name, in parentheses: state, parent, group, session.
+            const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() < 4 || fields[1].toInt() != getpid()
+                || fields[3].toInt() == getsid(0))
+                continue;
+            if (fields[0] != "Z") {
+                ended << QStringLiteral("%1 %2 %3 in %4")
+                             .arg(pid,
+                                  QString::fromLocal8Bit(procFile(pid + QStringLiteral("/comm"))),
+                                  QString::fromLatin1(fields[0]),
+                                  QString::fromLatin1(procFile(pid + QStringLiteral("/wchan"))));
+                ::kill(pid.toInt(), SIGKILL);
+                // What it started, if anything, is the test's now.
+                again = true;
+            }
+            ::waitpid(pid.toInt(), nullptr, 0);
+        }
+    }
+    return ended;
+}
+
 } // namespace
 
 WinePrefix::WinePrefix(const QString &folder) : m_folder(folder)
@@ -94,6 +138,11 @@ WinePrefix::WinePrefix(const QString &folder) : m_folder(folder)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    // Wine's server and the processes of the Windows session leave their
+    // parents' session and are orphaned. Adopted by the test, they stay within
+    // its reach: it ends them if they outlive wineserver --kill, and none
+    // outlives it, holding its output open (CTest waits on that).
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     int status = -1;
     m_ready = runToEnd(QStringLiteral("wineboot"), {QStringLiteral("--init")}, wineEnvironment({}),
                        wineTimeoutMs, &status)
@@ -165,6 +214,9 @@ void WinePrefix::endProcesses() const
     const QProcessEnvironment environment = wineEnvironment({});
     runToEnd(QStringLiteral("wineserver"), {QStringLiteral("--kill")}, environment, testTimeoutMs);
     runToEnd(QStringLiteral("wineserver"), {QStringLiteral("--wait")}, environment, testTimeoutMs);
+    const QStringList left = endAdopted();
+    if (!left.isEmpty())
+        qWarning("Killed what Wine left running: %s", qPrintable(left.join(QStringLiteral(", "))));
 }
 
 // Wine hands the Windows program no QT_ variable of the test's (QT_QPA_PLATFORM
