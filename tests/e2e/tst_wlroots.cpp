@@ -119,8 +119,10 @@ public:
             ? swayCommand(config.fileName())
             : QStringList {QStringLiteral("labwc"), QStringLiteral("--config-dir"),
                            m_configDir.path()};
-        m_session
-            = std::make_unique<CompositorSession>(command, headless(), QStringLiteral("wayland-1"));
+        // sway leaves wayland-0 free for another compositor.
+        m_session = std::make_unique<CompositorSession>(command, headless(),
+                                                        isSway ? QStringLiteral("wayland-1")
+                                                               : QStringLiteral("wayland-0"));
     }
 
     CompositorSession &compositor() { return *m_session; }

@@ -27,8 +27,7 @@ class CompositorSession
 {
 public:
     // Starts the bus, then the compositor with the given command, which must
-    // create the Wayland socket named `socket` in the runtime folder (a
-    // compositor that takes no name takes the first free one, wayland-1).
+    // create the Wayland socket named `socket` in the runtime folder.
     explicit CompositorSession(const QStringList &command,
                                const QProcessEnvironment &extraEnvironment = {},
                                const QString &socket = socketName());
