@@ -310,7 +310,8 @@ void tst_Wlroots::sizeHolds()
     const auto granted = [&] {
         for (const QRegularExpressionMatch &configure :
              otherSize.globalMatch(session.traffic(), beforeRequest)) {
-            if (QSize(configure.captured(1).toInt(), configure.captured(2).toInt()) != clientSize)
+            const QSize size(configure.captured(1).toInt(), configure.captured(2).toInt());
+            if (!size.isNull() && size != clientSize)
                 return true;
         }
         return false;
