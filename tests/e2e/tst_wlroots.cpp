@@ -305,19 +305,9 @@ void tst_Wlroots::sizeHolds()
     else
         QVERIFY(session.run(QStringLiteral("wtype"), keys));
 
-    const QRegularExpression otherSize(
-        QStringLiteral(R"(xdg_toplevel[@#]\d+\.configure\((\d+), (\d+),)"));
-    const auto granted = [&] {
-        for (const QRegularExpressionMatch &configure :
-             otherSize.globalMatch(session.traffic(), beforeRequest)) {
-            const QSize size(configure.captured(1).toInt(), configure.captured(2).toInt());
-            if (!size.isNull() && size != clientSize)
-                return true;
-        }
-        return false;
-    };
     QTRY_VERIFY2_WITH_TIMEOUT(
-        givesItBack ? grantTakenBack(session.traffic(), beforeRequest, clientSize) : granted(),
+        givesItBack ? grantTakenBack(session.traffic(), beforeRequest, clientSize)
+                    : grantTaken(session.traffic(), beforeRequest, clientSize),
         qPrintable(session.traffic().mid(beforeRequest).left(6000)), testTimeoutMs);
     if (session.isSway()) {
         QJsonObject window;
@@ -331,6 +321,14 @@ void tst_Wlroots::sizeHolds()
         };
         QTRY_VERIFY2_WITH_TIMEOUT(settled(), qPrintable(described(window)), testTimeoutMs);
     }
+    // A sway tile shows the window at its own size before the window has
+    // drawn at the tile's. Whatever the window drew for the configure it
+    // acknowledged, it has committed by the time it has drawn what a later
+    // key changed.
+    const qsizetype beforeKey = session.traffic().size();
+    QVERIFY(session.run(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Left")}));
+    QTRY_VERIFY_WITH_TIMEOUT(repaintedAfterKey(session.traffic(), beforeKey, swatches[0].rect),
+                             testTimeoutMs);
     const QStringList others = commitsOfAnotherSize(session.traffic(), clientSize);
     QVERIFY2(others.isEmpty(), qPrintable(others.join(u'\n')));
 }

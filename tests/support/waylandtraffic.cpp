@@ -19,28 +19,50 @@ bool shownOnWayland(const QString &traffic)
         && traffic.indexOf(QLatin1String("attach(wl_buffer"), acknowledged) >= 0;
 }
 
-bool grantTakenBack(const QString &traffic, qsizetype from, QSize ownSize)
+namespace {
+
+// From `from` on: whether a configure event resized the window (a grant)
+// and the program acknowledged it, and with takenBack, whether a later one
+// then gave it back its own size (or left the size to it) and the program
+// acknowledged that.
+bool grantAcknowledged(const QString &traffic, qsizetype from, QSize ownSize, bool takenBack)
 {
     const QRegularExpression toplevel(QStringLiteral(
         R"(xdg_toplevel[@#]\d+\.configure\((\d+), (\d+), .*\n(?:.*\n)*?.*xdg_surface[@#]\d+\.configure\((\d+)\))"));
     const QRegularExpression ack(
         QStringLiteral(R"(-> xdg_surface[@#]\d+\.ack_configure\((\d+)\))"));
-    bool granted = false;
-    for (const QRegularExpressionMatch &configure : toplevel.globalMatch(traffic, from)) {
-        const QSize size(configure.captured(1).toInt(), configure.captured(2).toInt());
-        if (size != ownSize && !size.isNull()) {
-            granted = true;
-            continue;
-        }
-        if (!granted)
-            continue;
+    const auto acknowledged = [&](const QRegularExpressionMatch &configure) {
         for (const QRegularExpressionMatch &acked :
              ack.globalMatch(traffic, configure.capturedEnd())) {
             if (acked.captured(1).toUInt() >= configure.captured(3).toUInt())
                 return true;
         }
+        return false;
+    };
+    bool granted = false;
+    for (const QRegularExpressionMatch &configure : toplevel.globalMatch(traffic, from)) {
+        const QSize size(configure.captured(1).toInt(), configure.captured(2).toInt());
+        if (size != ownSize && !size.isNull()) {
+            if (!takenBack && acknowledged(configure))
+                return true;
+            granted = true;
+        } else if (granted && takenBack && acknowledged(configure)) {
+            return true;
+        }
     }
     return false;
+}
+
+} // namespace
+
+bool grantTaken(const QString &traffic, qsizetype from, QSize ownSize)
+{
+    return grantAcknowledged(traffic, from, ownSize, false);
+}
+
+bool grantTakenBack(const QString &traffic, qsizetype from, QSize ownSize)
+{
+    return grantAcknowledged(traffic, from, ownSize, true);
 }
 
 // The window geometry and the buffer are state of the surface that each
