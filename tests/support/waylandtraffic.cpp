@@ -23,8 +23,8 @@ namespace {
 
 // From `from` on: whether a configure event resized the window (a grant)
 // and the program acknowledged it, and with takenBack, whether a later one
-// then gave it back its own size (or left the size to it) and the program
-// acknowledged that.
+// (after a grant, or after the program undid a state) then gave it back its
+// own size (or left the size to it) and the program acknowledged that.
 bool grantAcknowledged(const QString &traffic, qsizetype from, QSize ownSize, bool takenBack)
 {
     const QRegularExpression toplevel(QStringLiteral(
@@ -39,6 +39,12 @@ bool grantAcknowledged(const QString &traffic, qsizetype from, QSize ownSize, bo
         }
         return false;
     };
+    // A compositor may grant a state at the window's own size, which the
+    // program then undoes.
+    const qsizetype undone
+        = traffic.indexOf(QRegularExpression(QStringLiteral(
+                              R"(-> xdg_toplevel[@#]\d+\.unset_(?:fullscreen|maximized)\(\))")),
+                          from);
     bool granted = false;
     for (const QRegularExpressionMatch &configure : toplevel.globalMatch(traffic, from)) {
         const QSize size(configure.captured(1).toInt(), configure.captured(2).toInt());
@@ -46,7 +52,8 @@ bool grantAcknowledged(const QString &traffic, qsizetype from, QSize ownSize, bo
             if (!takenBack && acknowledged(configure))
                 return true;
             granted = true;
-        } else if (granted && takenBack && acknowledged(configure)) {
+        } else if ((granted || (undone >= 0 && configure.capturedStart() > undone)) && takenBack
+                   && acknowledged(configure)) {
             return true;
         }
     }

@@ -16,7 +16,8 @@ bool shownOnWayland(const QString &traffic);
 
 // Whether the traffic shows, from `from` on, a configure event that resizes
 // the window (a grant), which the program has acknowledged; and whether a
-// later one then gives it back its own size (or leaves the size to it),
+// later one (after a grant, or after the program undid a state granted at
+// its own size) then gives it back its own size (or leaves the size to it),
 // which the program has acknowledged too.
 bool grantTaken(const QString &traffic, qsizetype from, QSize ownSize);
 bool grantTakenBack(const QString &traffic, qsizetype from, QSize ownSize);
