@@ -146,6 +146,15 @@ public:
                                   [this] { return shownOnWayland(traffic()); });
     }
 
+    // Whether the window has the keyboard's focus, where the compositor's
+    // key bindings act and keys go; and on sway, also stands in sway's tree.
+    bool hasFocus()
+    {
+        return traffic().contains(
+                   QRegularExpression(QStringLiteral(R"(wl_keyboard[@#]\d+\.enter\()")))
+            && (!isSway() || !swayWindow().isEmpty());
+    }
+
     // The program's Wayland traffic so far.
     const QString &traffic()
     {
@@ -298,6 +307,7 @@ void tst_Wlroots::sizeHolds()
     QFETCH(QStringList, keys);
     QFETCH(bool, givesItBack);
     START_SESSION(session);
+    QTRY_VERIFY_WITH_TIMEOUT(session.hasFocus(), testTimeoutMs);
     const qsizetype beforeRequest = session.traffic().size();
 
     if (session.isSway())
@@ -343,9 +353,7 @@ void tst_Wlroots::firstKeyMovesABar_data()
 void tst_Wlroots::firstKeyMovesABar()
 {
     START_SESSION(session);
-    QTRY_VERIFY_WITH_TIMEOUT(session.traffic().contains(QRegularExpression(
-                                 QStringLiteral(R"(wl_keyboard[@#]\d+\.enter\()"))),
-                             testTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(session.hasFocus(), testTimeoutMs);
     const qsizetype beforeKey = session.traffic().size();
     QVERIFY(session.run(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Left")}));
     QTRY_VERIFY2_WITH_TIMEOUT(repaintedAfterKey(session.traffic(), beforeKey, swatches[0].rect),
@@ -363,9 +371,7 @@ void tst_Wlroots::closeFromTheCompositorEndsCleanly_data()
 void tst_Wlroots::closeFromTheCompositorEndsCleanly()
 {
     START_SESSION(session);
-    QTRY_VERIFY_WITH_TIMEOUT(session.traffic().contains(QRegularExpression(
-                                 QStringLiteral(R"(wl_keyboard[@#]\d+\.enter\()"))),
-                             testTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(session.hasFocus(), testTimeoutMs);
     if (session.isSway())
         session.swaymsg(QStringLiteral("kill"));
     else
