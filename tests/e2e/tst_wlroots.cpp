@@ -139,6 +139,11 @@ public:
         if (!m_keyboard.waitForStarted(testTimeoutMs))
             return false;
         QProcessEnvironment environment = m_session->environment();
+        // On a session bus, Qt 6.8 asks the desktop portal for the desktop's
+        // settings, and the portal that the bus starts for it can outlive
+        // the bus, holding the test's output open; the compositors need none.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=/dev/null/no-session-bus"));
         environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
         environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         program.setProcessEnvironment(environment);
