@@ -1,22 +1,16 @@
 #pragma once
 
 // Keeps each window of the program, on Wayland, within its own minimum and
-// maximum size, whatever size the compositor's configure events give it.
-// It only puts the size back: the window's states (maximized, full screen)
-// are the window's own to answer, and it does nothing on other platforms.
+// maximum size, whatever size a compositor's configure event gives it (a
+// screen's for full screen, a work area's for maximize, a tile's). It only
+// puts the size back: the window's states are the window's own to answer,
+// and on other platforms it does nothing.
 //
-// A compositor may configure a window of one size to another: sway, labwc
-// and kwin_wayland give it the screen on full screen, labwc the work area on
-// maximize, a sway tile its tile's size. Qt 6.4 bounds the size it takes from
-// a configure by the window's minimum and maximum; Qt 6.8 does not: it sends
-// that size as the window's geometry at once, and the window then draws and
-// commits a buffer of that size. A full screen undone that way on sway left
-// the window floating at the screen's size, which is what it had committed.
-//
-// Qt delivers the window's resize in the same pass over the compositor's
-// events in which it sent the new geometry, before anything is committed: a
-// size put back there is what the next commit carries, so the compositor
-// never sees another. Windows and X11 bound a window's size themselves (and
-// a window manager that refused a size put back would answer each with
-// another resize).
+// Qt 6.8, unlike 6.4, takes a configured size as it comes: it sends it as
+// the window's geometry at once, and the window would commit a buffer of it,
+// which a compositor may then keep (sway leaves a full screen undone that way
+// floating at the screen's size). Qt delivers the window's resize before
+// anything is committed, so a size put back there is all that the compositor
+// sees. Windows and X11 bound a window's size themselves, and an X window
+// manager that refused a size put back would answer it with another resize.
 void keepWaylandWindowsToTheirSize();
