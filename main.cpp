@@ -4,6 +4,7 @@
 #include "gnomeplatform.h"
 #include "platformtheme.h"
 #include "qtmessages.h"
+#include "waylandsize.h"
 
 #include <QApplication>
 
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
         endUnlessScreen();
     }
     handleQtMessages();
+    keepWaylandWindowsToTheirSize();
     // Both come from packaging/CMakeLists.txt.
     QApplication::setApplicationVersion(QStringLiteral(APPLICATION_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(APPLICATION_ID));

@@ -89,11 +89,15 @@ if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") != bookworm ]]; then
     style_packages+=(plasma-integration qt-style-kvantum qt-style-kvantum-themes)
 fi
 # MATE's marco gives up without its desktop's settings schemas
-# (mate-settings-daemon-common).
+# (mate-settings-daemon-common). On wlroots' sway and labwc (Debian 12 has no
+# labwc) keys come through the virtual keyboard protocol (wtype).
 desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze marco mate-settings-daemon-common
-    dbus weston mutter
+    dbus weston mutter sway wtype
     kwin-wayland libwayland-dev plasma-wayland-protocols "${wayland_packages[@]}"
     "${gnome_packages[@]}" "${gnome_session_packages[@]}" "${style_packages[@]}")
+if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") != bookworm ]]; then
+    desktop_packages+=(labwc)
+fi
 # scripts/bench.sh only: the X client that watches for the first frame, and
 # the instruction counts.
 bench_packages=(pkg-config libxcb1-dev libxcb-damage0-dev valgrind)

@@ -1,5 +1,6 @@
 #include "compositorsession.h"
 #include "expectedwindow.h"
+#include "waylandtraffic.h"
 
 #include <QDBusMessage>
 #include <QDir>
@@ -201,33 +202,6 @@ private:
     int m_scripts = 0;
 };
 
-// Whether the program's Wayland traffic shows, from `from` on, a configure
-// event that resizes the window (a grant), then one that gives it back its
-// own size (or leaves the size to it), which the program has acknowledged.
-bool grantTakenBack(const QString &traffic, qsizetype from)
-{
-    const QRegularExpression toplevel(QStringLiteral(
-        R"(xdg_toplevel[@#]\d+\.configure\((\d+), (\d+), .*\n(?:.*\n)*?.*xdg_surface[@#]\d+\.configure\((\d+)\))"));
-    const QRegularExpression ack(
-        QStringLiteral(R"(-> xdg_surface[@#]\d+\.ack_configure\((\d+)\))"));
-    bool granted = false;
-    for (const QRegularExpressionMatch &configure : toplevel.globalMatch(traffic, from)) {
-        const QSize size(configure.captured(1).toInt(), configure.captured(2).toInt());
-        if (size != clientSize && !size.isNull()) {
-            granted = true;
-            continue;
-        }
-        if (!granted)
-            continue;
-        for (const QRegularExpressionMatch &acked :
-             ack.globalMatch(traffic, configure.capturedEnd())) {
-            if (acked.captured(1).toUInt() >= configure.captured(3).toUInt())
-                return true;
-        }
-    }
-    return false;
-}
-
 #define START_COMPOSITOR(session)                                                                  \
     SKIP_UNLESS_INSTALLED("kwin_wayland");                                                         \
     KdeSession session;                                                                            \
@@ -297,11 +271,13 @@ void tst_Kde::sizeHolds()
         QCOMPARE(client().size(), clientSize);
         return;
     }
-    QTRY_VERIFY2_WITH_TIMEOUT(grantTakenBack(more(), beforeRequest),
+    QTRY_VERIFY2_WITH_TIMEOUT(grantTakenBack(more(), beforeRequest, clientSize),
                               qPrintable(traffic.mid(beforeRequest).left(6000)), testTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!session.window().value(QLatin1String("fullScreen")).toBool()
                                  && client().size() == clientSize,
                              testTimeoutMs);
+    const QStringList larger = commitsOfAnotherSize(more(), clientSize);
+    QVERIFY2(larger.isEmpty(), qPrintable(larger.join(u'\n')));
 }
 
 // KWin's headless output cannot take screenshots where it paints without
@@ -332,22 +308,8 @@ void tst_Kde::firstKeyMovesABar()
 
     // The red bar has the focus and stands at 255: Left takes it to 254, and
     // the red swatch shows the new value.
-    const QRegularExpression key(QStringLiteral(R"(wl_keyboard[@#]\d+\.key\(\d+, \d+, 105, 1\))"));
-    const QRegularExpression damage(QStringLiteral(
-        R"(wl_surface[@#]\d+\.damage(?:_buffer)?\((-?\d+), (-?\d+), (\d+), (\d+)\))"));
-    const auto redRepainted = [&] {
-        const QRegularExpressionMatch pressed = key.match(more(), beforeKey);
-        if (!pressed.hasMatch())
-            return false;
-        for (const QRegularExpressionMatch &area :
-             damage.globalMatch(traffic, pressed.capturedEnd())) {
-            const QRect rect(area.captured(1).toInt(), area.captured(2).toInt(),
-                             area.captured(3).toInt(), area.captured(4).toInt());
-            if (rect.contains(swatches[0].rect))
-                return true;
-        }
-        return false;
-    };
+    const auto redRepainted
+        = [&] { return repaintedAfterKey(more(), beforeKey, swatches[0].rect); };
     QTRY_VERIFY2_WITH_TIMEOUT(redRepainted(), qPrintable(traffic.mid(beforeKey).left(6000)),
                               testTimeoutMs);
 }

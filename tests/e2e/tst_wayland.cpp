@@ -1,4 +1,5 @@
 #include "compositorsession.h"
+#include "waylandtraffic.h"
 
 #include <QTest>
 
@@ -30,16 +31,6 @@ std::unique_ptr<CompositorSession> startWeston()
                      QStringLiteral("--socket=") + CompositorSession::socketName(),
                      QStringLiteral("--width=1920"), QStringLiteral("--height=1080"),
                      QStringLiteral("--idle-time=0")});
-}
-
-// Whether the requests the program made on Wayland (WAYLAND_DEBUG) show its
-// window: a buffer attached after the compositor's first configure has been
-// acknowledged.
-bool shownOnWayland(const QString &requests)
-{
-    const qsizetype acknowledged = requests.indexOf(QLatin1String("ack_configure("));
-    return acknowledged >= 0
-        && requests.indexOf(QLatin1String("attach(wl_buffer"), acknowledged) >= 0;
 }
 
 } // namespace

@@ -22,7 +22,8 @@ QString CompositorSession::socketName()
 }
 
 CompositorSession::CompositorSession(const QStringList &command,
-                                     const QProcessEnvironment &extraEnvironment)
+                                     const QProcessEnvironment &extraEnvironment,
+                                     const QString &socket)
     : m_compositor(shareNewFolders)
 {
     if (!m_runtimeDir.isValid()
@@ -42,7 +43,7 @@ CompositorSession::CompositorSession(const QStringList &command,
     // settings, as in a session whose manager hands the bus its environment.
     QProcessEnvironment busEnvironment = m_environment;
     busEnvironment.insert(extraEnvironment);
-    busEnvironment.insert(QStringLiteral("WAYLAND_DISPLAY"), socketName());
+    busEnvironment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
     m_sessionBus.setProcessEnvironment(busEnvironment);
     const QString address = startSessionBus(m_sessionBus);
     if (address.isEmpty()) {
@@ -56,12 +57,12 @@ CompositorSession::CompositorSession(const QStringList &command,
     compositorEnvironment.insert(extraEnvironment);
     m_compositor.setProcessEnvironment(compositorEnvironment);
     m_compositor.setProcessChannelMode(QProcess::MergedChannels);
-    const QString socket = m_runtimeDir.filePath(socketName());
-    if (!m_compositor.startUntil(command, [&] { return QFile::exists(socket); })) {
+    const QString socketPath = m_runtimeDir.filePath(socket);
+    if (!m_compositor.startUntil(command, [&] { return QFile::exists(socketPath); })) {
         m_error = command.first() + QStringLiteral(" did not start: ") + log();
         return;
     }
-    m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socketName());
+    m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
 }
 
 CompositorSession::~CompositorSession()

@@ -27,9 +27,10 @@ class CompositorSession
 {
 public:
     // Starts the bus, then the compositor with the given command, which must
-    // create the Wayland socket named socketName() in the runtime folder.
+    // create the Wayland socket named `socket` in the runtime folder.
     explicit CompositorSession(const QStringList &command,
-                               const QProcessEnvironment &extraEnvironment = {});
+                               const QProcessEnvironment &extraEnvironment = {},
+                               const QString &socket = socketName());
     ~CompositorSession();
     CompositorSession(const CompositorSession &) = delete;
     CompositorSession &operator=(const CompositorSession &) = delete;
