@@ -89,10 +89,11 @@ if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") != bookworm ]]; then
     style_packages+=(plasma-integration qt-style-kvantum qt-style-kvantum-themes)
 fi
 # MATE's marco gives up without its desktop's settings schemas
-# (mate-settings-daemon-common). i3 and awesome are driven through their own
+# (mate-settings-daemon-common), Debian 13's muffin without Cinnamon's
+# (cinnamon-settings-daemon). i3 and awesome are driven through their own
 # clients (i3-msg; awesome-client, over D-Bus), which their packages hold.
 desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze marco mate-settings-daemon-common
-    muffin i3-wm awesome dbus weston mutter
+    muffin cinnamon-settings-daemon i3-wm awesome dbus weston mutter
     kwin-wayland libwayland-dev plasma-wayland-protocols "${wayland_packages[@]}"
     "${gnome_packages[@]}" "${gnome_session_packages[@]}" "${style_packages[@]}")
 # scripts/bench.sh only: the X client that watches for the first frame, and
