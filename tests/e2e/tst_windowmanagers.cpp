@@ -14,8 +14,11 @@
 // not move once it shows, that it stays where the user puts it (and, under a
 // window manager of the tests' own that places every window itself, where
 // that put it), what the window manager offers on it, that nothing a user or
-// a pager asks for changes its size, and that its close button ends the
-// program.
+// a pager asks for changes its size, that its close button ends the
+// program, and that it has the keys as it shows. Under tiling window
+// managers driven through commands of their own (i3, awesome): that it
+// floats, that their full screen leaves it at its size where it was, and
+// that their close ends the program.
 class tst_WindowManagers : public QObject
 {
     Q_OBJECT

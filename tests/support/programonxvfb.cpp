@@ -599,7 +599,8 @@ bool ProgramOnXvfb::startWindowManager(const WindowManager &windowManager)
             && roundTrip.exitStatus() == QProcess::NormalExit && roundTrip.exitCode() == 0;
     };
     if (!m_windowManager.startUntil(command, started)) {
-        qWarning("%s did not start, or did not publish the work area beside the dock",
+        qWarning("%s did not start: it published no work area beside the dock, or its IPC did "
+                 "not answer",
                  qPrintable(command.first()));
         return false;
     }
