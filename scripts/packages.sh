@@ -89,10 +89,13 @@ if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") != bookworm ]]; then
     style_packages+=(plasma-integration qt-style-kvantum qt-style-kvantum-themes)
 fi
 # MATE's marco gives up without its desktop's settings schemas
-# (mate-settings-daemon-common). On wlroots' sway and labwc (Debian 12 has no
-# labwc) keys come through the virtual keyboard protocol (wtype).
+# (mate-settings-daemon-common), Debian 13's muffin without Cinnamon's
+# (cinnamon-settings-daemon). i3 and awesome are driven through their own
+# clients (i3-msg; awesome-client, over D-Bus), which their packages hold. On
+# wlroots' sway and labwc (Debian 12 has no labwc) keys come through the
+# virtual keyboard protocol (wtype).
 desktop_packages=(openbox metacity xfwm4 kwin-x11 kwin-style-breeze marco mate-settings-daemon-common
-    dbus weston mutter sway wtype
+    muffin cinnamon-settings-daemon i3-wm awesome dbus weston mutter sway wtype
     kwin-wayland libwayland-dev plasma-wayland-protocols "${wayland_packages[@]}"
     "${gnome_packages[@]}" "${gnome_session_packages[@]}" "${style_packages[@]}")
 if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") != bookworm ]]; then

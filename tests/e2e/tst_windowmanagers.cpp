@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -13,8 +14,11 @@
 // not move once it shows, that it stays where the user puts it (and, under a
 // window manager of the tests' own that places every window itself, where
 // that put it), what the window manager offers on it, that nothing a user or
-// a pager asks for changes its size, and that its close button ends the
-// program.
+// a pager asks for changes its size, that its close button ends the
+// program, and that it has the keys as it shows. Under tiling window
+// managers driven through commands of their own (i3, awesome): that it
+// floats, that their full screen leaves it at its size where it was, and
+// that their close ends the program.
 class tst_WindowManagers : public QObject
 {
     Q_OBJECT
@@ -34,11 +38,20 @@ private slots:
     void sizeStaysFixed();
     void insistentFullScreenIsLetBe_data();
     void insistentFullScreenIsLetBe();
-    void closeButtonEndsTheProgram_data() { windowManagers(); }
+    void closeButtonEndsTheProgram_data();
     void closeButtonEndsTheProgram();
+    void firstKeyMovesABar_data();
+    void firstKeyMovesABar();
+    void windowFloats_data() { windowManagersWithOwnCommands(); }
+    void windowFloats();
+    void ownFullScreenCommandIsUndone_data() { windowManagersWithOwnCommands(); }
+    void ownFullScreenCommandIsUndone();
+    void ownCloseCommandEndsTheProgram_data() { windowManagersWithOwnCommands(); }
+    void ownCloseCommandEndsTheProgram();
 
 private:
     void windowManagers();
+    void windowManagersWithOwnCommands();
 };
 
 namespace {
@@ -58,11 +71,99 @@ const QMap<QString, WindowManager> byName = {
     {QStringLiteral("marco"),
      {{QStringLiteral("marco"), QStringLiteral("--sm-disable"), QStringLiteral("--no-composite")},
       true}},
+    {QStringLiteral("muffin"),
+     {{QStringLiteral("muffin"), QStringLiteral("--sm-disable"), QStringLiteral("--x11")}, true}},
 };
 
+// Window managers that publish no work area and no allowed actions, driven
+// through commands of their own as their users' keys drive them: their IPC
+// tells when they have started (and, for i3, which has no "above" state to
+// toggle, when it has caught up). awesome runs the rc.lua Debian ships, with
+// its title bar, over a D-Bus of the session's own.
+struct OwnCommands
+{
+    WindowManager windowManager;
+    QStringList floating;
+    QStringList fullScreen;
+    QStringList close;
+};
+
+// i3 reads a configuration of the test's own, in a temporary folder, with
+// nothing in it but where its IPC socket goes (that folder): Debian's
+// /etc/i3/config would start the wizard that writes a user's own and a bar,
+// neither of which a window needs.
+QString i3Config()
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("config"));
+    if (!QFile::exists(path)) {
+        QFile config(path);
+        if (!config.open(QIODevice::WriteOnly))
+            return {};
+        config.write("# i3 config file (v4)\nipc-socket "
+                     + folder.filePath(QStringLiteral("ipc")).toLocal8Bit() + '\n');
+    }
+    return path;
+}
+
+const QStringList i3Msg = {QStringLiteral("i3-msg"), QStringLiteral("-q")};
+const QString awesomeClient = QStringLiteral("awesome-client");
+
+const QMap<QString, OwnCommands> withOwnCommands = {
+    {QStringLiteral("i3"),
+     {{{QStringLiteral("i3")},
+       false,
+       {QStringLiteral("i3-msg"), QStringLiteral("-t"), QStringLiteral("get_version")}},
+      {QStringLiteral("i3-msg"), QStringLiteral("-t"), QStringLiteral("get_tree")},
+      i3Msg + QStringList {QStringLiteral("fullscreen"), QStringLiteral("enable")},
+      i3Msg + QStringList {QStringLiteral("kill")}}},
+    {QStringLiteral("awesome"),
+     {{{QStringLiteral("awesome"), QStringLiteral("-c"), QStringLiteral("/etc/xdg/awesome/rc.lua")},
+       true,
+       {awesomeClient, QStringLiteral("return 1")}},
+      {awesomeClient, QStringLiteral("return client.focus.floating")},
+      {awesomeClient, QStringLiteral("client.focus.fullscreen = true")},
+      {awesomeClient, QStringLiteral("client.focus:kill()")}}},
+};
+
+WindowManager windowManagerNamed(const QString &name)
+{
+    if (byName.contains(name))
+        return byName.value(name);
+    WindowManager windowManager = withOwnCommands.value(name).windowManager;
+    if (name == QLatin1String("i3"))
+        windowManager.command << QStringLiteral("-c") << i3Config();
+    return windowManager;
+}
+
+QStringList everyName()
+{
+    return byName.keys() + withOwnCommands.keys();
+}
+
+// The window's frame, as the window manager tells it; where it tells none
+// (i3), the window it put the window in.
 QRect frameOf(const ProgramOnXvfb &session)
 {
-    return session.geometry().marginsAdded(session.frameExtents());
+    return session.supports("_NET_FRAME_EXTENTS")
+        ? session.geometry().marginsAdded(session.frameExtents())
+        : session.topLevelGeometry();
+}
+
+bool isFramed(const ProgramOnXvfb &session)
+{
+    return session.supports("_NET_FRAME_EXTENTS")
+        ? !session.frameExtents().isNull()
+        : session.topLevelGeometry() != session.geometry();
+}
+
+// Where the frame is centred: in the work area the window manager publishes.
+// i3 and awesome publish none: i3 centres a floating window's frame on the
+// screen, and awesome keeps the frame where the program centred it there.
+QRect centringArea(const ProgramOnXvfb &session)
+{
+    const QRect area = session.workArea();
+    return area.isNull() ? QRect(QPoint(0, 0), session.screenSize()) : area;
 }
 
 // How far the frame's centre lies from the work area's, in whole pixels
@@ -96,7 +197,9 @@ QString describe(const ProgramOnXvfb &session)
 {
     const QMargins extents = session.frameExtents();
     const QRect client = session.geometry();
-    return QStringLiteral("client %1,%2 %3x%4, frame extents %5,%6,%7,%8, work area %9, states %10")
+    const QRect frame = frameOf(session);
+    return QStringLiteral(
+               "client %1,%2 %3x%4, frame extents %5,%6,%7,%8, work area %9, states %10, frame %11")
         .arg(client.x())
         .arg(client.y())
         .arg(client.width())
@@ -110,7 +213,12 @@ QString describe(const ProgramOnXvfb &session)
                  .arg(session.workArea().y())
                  .arg(session.workArea().width())
                  .arg(session.workArea().height()))
-        .arg(session.states().join(QLatin1Char(' ')));
+        .arg(session.states().join(QLatin1Char(' ')))
+        .arg(QStringLiteral("%1,%2 %3x%4")
+                 .arg(frame.x())
+                 .arg(frame.y())
+                 .arg(frame.width())
+                 .arg(frame.height()));
 }
 
 QString describePlaces(const QList<QPoint> &places)
@@ -130,6 +238,13 @@ void tst_WindowManagers::windowManagers()
         QTest::newRow(qPrintable(name)) << name;
 }
 
+void tst_WindowManagers::windowManagersWithOwnCommands()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : withOwnCommands.keys())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
 // scripts/test.sh installs every window manager here, so CI never skips one.
 #define START_SESSION(session)                                                                     \
     QFETCH(QString, name);                                                                         \
@@ -138,14 +253,14 @@ void tst_WindowManagers::windowManagers()
                  qPrintable(name + QLatin1String(" is missing")));                                 \
         QSKIP("not installed");                                                                    \
     }                                                                                              \
-    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {}, byName.value(name));                \
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), {}, windowManagerNamed(name));          \
     QVERIFY(session.isShown())
 
 void tst_WindowManagers::frameIsCentred_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("scale");
-    for (const QString &name : byName.keys())
+    for (const QString &name : everyName())
         QTest::newRow(qPrintable(name)) << name << QString();
     // Under a scale the frame is learnt once the window shows (the X window
     // manager tells it in the screen's pixels, and mutter's estimate is off
@@ -164,12 +279,11 @@ void tst_WindowManagers::frameIsCentred()
                  qPrintable(name + QLatin1String(" is missing")));
         QSKIP("not installed");
     }
-    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), scale, byName.value(name));
+    ProgramOnXvfb session(QStringLiteral(COLOUR_EXPLORER), scale, windowManagerNamed(name));
     QVERIFY(session.isShown());
 
-    QTRY_VERIFY2_WITH_TIMEOUT(!session.frameExtents().isNull(), qPrintable(describe(session)),
-                              testTimeoutMs);
-    QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength()
+    QTRY_VERIFY2_WITH_TIMEOUT(isFramed(session), qPrintable(describe(session)), testTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), centringArea(session)).manhattanLength()
                                   <= 1,
                               qPrintable(describe(session)), testTimeoutMs);
     QCOMPARE(session.geometry().size(), clientSize * (scale.isEmpty() ? 1.0 : scale.toDouble()));
@@ -178,6 +292,12 @@ void tst_WindowManagers::frameIsCentred()
         return;
     const QList<QPoint> places = session.framePlacesSinceMap();
     QEXPECT_FAIL("kwin_x11", "kwin_x11 tells no frame before the window maps", Continue);
+    QEXPECT_FAIL("awesome", "awesome tells no frame before the window maps", Continue);
+    QEXPECT_FAIL("i3", "i3 maps its frame where the client area was asked to be, then centres it",
+                 Continue);
+    QEXPECT_FAIL("muffin",
+                 "muffin maps its frame where the client area was asked to be, then moves it up",
+                 Continue);
     QVERIFY2(places.size() == 1, qPrintable(describePlaces(places)));
 }
 
@@ -448,12 +568,20 @@ void tst_WindowManagers::insistentFullScreenIsLetBe()
              qPrintable(describe(session)));
 }
 
+void tst_WindowManagers::closeButtonEndsTheProgram_data()
+{
+    windowManagers();
+    QTest::newRow("awesome") << QStringLiteral("awesome");
+}
+
 // Each of these window managers puts the close button last on the right of
-// the title bar, about as wide as the bar is high.
+// the title bar, about as wide as the bar is high (awesome, with the title
+// bar its rc.lua gives every window). i3 draws no buttons.
 void tst_WindowManagers::closeButtonEndsTheProgram()
 {
     START_SESSION(session);
-    QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), session.workArea()).manhattanLength() <= 1
+    QTRY_VERIFY2_WITH_TIMEOUT(offCentre(frameOf(session), centringArea(session)).manhattanLength()
+                                      <= 1
                                   && !session.frameExtents().isNull(),
                               qPrintable(describe(session)), testTimeoutMs);
 
@@ -464,6 +592,94 @@ void tst_WindowManagers::closeButtonEndsTheProgram()
         session.xdotool({QStringLiteral("mousemove"), QString::number(frame.right() - titleBar / 2),
                          QString::number(frame.top() + titleBar / 2), QStringLiteral("click"),
                          QStringLiteral("1")}));
+    QVERIFY(finished.wait(testTimeoutMs));
+    QCOMPARE(session.program().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(session.program().exitCode(), 0);
+}
+
+void tst_WindowManagers::firstKeyMovesABar_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : everyName())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// The window has the keyboard as it shows: the red bar has the focus and
+// stands at 255, and the first Left takes it to 254.
+void tst_WindowManagers::firstKeyMovesABar()
+{
+    START_SESSION(session);
+
+    QTRY_VERIFY2_WITH_TIMEOUT(session.hasFocus(), qPrintable(describe(session)), testTimeoutMs);
+    QVERIFY(session.xdotool({QStringLiteral("key"), QStringLiteral("Left")}));
+    QTRY_COMPARE_WITH_TIMEOUT(shownSwatches(session.grab()), expectedSwatches(startUpWith(0, 254)),
+                              testTimeoutMs);
+}
+
+namespace {
+
+// Whether the window manager says it floats the window, as its own client
+// tells: i3 in its layout tree, awesome in the client's property.
+bool floats(const QString &name, const ProgramOnXvfb &session)
+{
+    const QStringList &command = withOwnCommands.value(name).floating;
+    const QString answer = session.run(command.first(), command.mid(1));
+    if (name != QLatin1String("i3"))
+        return answer.simplified() == QLatin1String("boolean true");
+    const QRegularExpression node(
+        QStringLiteral("\"window\":%1,.*?\"floating\":\"(\\w+)\"").arg(session.window()));
+    const QString floating = node.match(answer).captured(1);
+    return floating == QLatin1String("auto_on") || floating == QLatin1String("user_on");
+}
+
+} // namespace
+
+void tst_WindowManagers::windowFloats()
+{
+    START_SESSION(session);
+
+    QTRY_VERIFY2_WITH_TIMEOUT(isFramed(session), qPrintable(describe(session)), testTimeoutMs);
+    QVERIFY(everyoneHasCaughtUp(session));
+    QVERIFY2(floats(name, session), qPrintable(describe(session)));
+    QCOMPARE(session.geometry().size(), clientSize);
+}
+
+// Full screen asked through the window manager's own command, as its key
+// binding asks for it: the window ends at its size, floating, where it was.
+void tst_WindowManagers::ownFullScreenCommandIsUndone()
+{
+    START_SESSION(session);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        isFramed(session)
+            && offCentre(frameOf(session), centringArea(session)).manhattanLength() <= 1,
+        qPrintable(describe(session)), testTimeoutMs);
+    QVERIFY(everyoneHasCaughtUp(session));
+    const QRect frame = frameOf(session);
+
+    QVERIFY(session.succeeds(withOwnCommands.value(name).fullScreen));
+    const auto undone = [&] {
+        return !session.states().contains(QLatin1String("_NET_WM_STATE_FULLSCREEN"))
+            && session.geometry().size() == clientSize && frameOf(session) == frame;
+    };
+    QVERIFY(everyoneHasCaughtUp(session));
+    QTRY_VERIFY2_WITH_TIMEOUT(undone(), qPrintable(describe(session)), testTimeoutMs);
+    QVERIFY(everyoneHasCaughtUp(session));
+    QVERIFY2(undone() && floats(name, session), qPrintable(describe(session)));
+    // It was full screen in between: its frame stood at the screen's corner.
+    const QList<QPoint> places = session.framePlacesSinceMap();
+    QVERIFY2(places.contains(QPoint(0, 0)), qPrintable(describePlaces(places)));
+}
+
+// The window manager's own close (i3's kill, awesome's client:kill(), each
+// bound to a key by default) ends the program cleanly.
+void tst_WindowManagers::ownCloseCommandEndsTheProgram()
+{
+    START_SESSION(session);
+    QTRY_VERIFY2_WITH_TIMEOUT(isFramed(session), qPrintable(describe(session)), testTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(session.hasFocus(), qPrintable(describe(session)), testTimeoutMs);
+
+    QSignalSpy finished(&session.program(), &QProcess::finished);
+    QVERIFY(session.succeeds(withOwnCommands.value(name).close));
     QVERIFY(finished.wait(testTimeoutMs));
     QCOMPARE(session.program().exitStatus(), QProcess::NormalExit);
     QCOMPARE(session.program().exitCode(), 0);

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int dockHeight = 48;
+
 // The number after a label in xwininfo's report, or -1.
 int numberAfter(const QString &report, const char *label)
 {
@@ -23,8 +25,6 @@ int numberAfter(const QString &report, const char *label)
               .match(report);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
-
-constexpr int dockHeight = 48;
 
 } // namespace
 
@@ -143,6 +143,11 @@ std::optional<QByteArray> ProgramOnXvfb::output(const QString &tool,
 QString ProgramOnXvfb::run(const QString &tool, const QStringList &arguments) const
 {
     return QString::fromLocal8Bit(output(tool, arguments).value_or(QByteArray()));
+}
+
+bool ProgramOnXvfb::succeeds(const QStringList &command) const
+{
+    return output(command.first(), command.mid(1)).has_value();
 }
 
 bool ProgramOnXvfb::xdotool(QStringList commands) const
@@ -303,14 +308,23 @@ bool ProgramOnXvfb::requestKeyboardResize() const
         && windowManagerHasCaughtUp();
 }
 
-// A window manager handles what reaches it in order, so once it has toggled
-// the harmless "above" state asked for now, it has handled everything before.
+// A window manager handles what reaches it in order, so once it has turned
+// the harmless "above" state asked for now on or off, it has handled
+// everything before. It is asked to add or to remove it, not to toggle it:
+// muffin turns it on when toggled, but never off.
+// One that has no such state (i3) answers its IPC in the same loop that reads
+// the X events: once it has answered, it has read and handled what the server
+// had delivered to it before.
 bool ProgramOnXvfb::windowManagerHasCaughtUp() const
 {
+    if (!supports("_NET_WM_STATE_ABOVE")) {
+        return !m_roundTrip.isEmpty() && succeeds(m_roundTrip);
+    }
     const auto above = [this] { return states().contains(QLatin1String("_NET_WM_STATE_ABOVE")); };
     const bool wasAbove = above();
-    enum : quint32 { Toggle = 2, FromPager = 2 };
-    return sendToRoot("_NET_WM_STATE", {Toggle, atom("_NET_WM_STATE_ABOVE"), 0, FromPager})
+    enum : quint32 { Remove = 0, Add = 1, FromPager = 2 };
+    return sendToRoot("_NET_WM_STATE",
+                      {wasAbove ? Remove : Add, atom("_NET_WM_STATE_ABOVE"), 0, FromPager})
         && QTest::qWaitFor([&] { return above() != wasAbove; }, testTimeoutMs);
 }
 
@@ -391,16 +405,7 @@ QList<QPoint> ProgramOnXvfb::framePlacesSinceMap() const
         std::free(event);
     }
 
-    xcb_window_t frame = m_window.toUInt();
-    while (xcb_query_tree_reply_t *tree
-           = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, frame), nullptr)) {
-        const bool topLevel = tree->parent == tree->root;
-        const xcb_window_t parent = tree->parent;
-        std::free(tree);
-        if (topLevel)
-            break;
-        frame = parent;
-    }
+    const xcb_window_t frame = topLevel();
     QList<QPoint> places;
     QPoint place;
     for (const TopLevelEvent &event : m_topLevelEvents) {
@@ -414,6 +419,33 @@ QList<QPoint> ProgramOnXvfb::framePlacesSinceMap() const
             places.append(place);
     }
     return places;
+}
+
+unsigned ProgramOnXvfb::topLevel() const
+{
+    xcb_window_t window = m_window.toUInt();
+    while (xcb_query_tree_reply_t *tree
+           = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr)) {
+        const bool topLevel = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (topLevel)
+            break;
+        window = parent;
+    }
+    return window;
+}
+
+QRect ProgramOnXvfb::topLevelGeometry() const
+{
+    QRect place;
+    if (xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
+            m_connection, xcb_get_geometry(m_connection, topLevel()), nullptr)) {
+        place = QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                      geometry->height + 2 * geometry->border_width);
+        std::free(geometry);
+    }
+    return place;
 }
 
 QStringList ProgramOnXvfb::threadNames() const
@@ -496,6 +528,12 @@ QStringList ProgramOnXvfb::allowedActions() const
     return atomNames(property(m_window.toUInt(), "_NET_WM_ALLOWED_ACTIONS"));
 }
 
+bool ProgramOnXvfb::supports(const char *name) const
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    return property(root, "_NET_SUPPORTED").contains(atom(name));
+}
+
 QStringList ProgramOnXvfb::states() const
 {
     return atomNames(property(m_window.toUInt(), "_NET_WM_STATE"));
@@ -540,14 +578,29 @@ bool ProgramOnXvfb::startWindowManager(const WindowManager &windowManager)
         }
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
         environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        // The window manager's own client (awesome-client) finds it there.
+        m_toolEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
     }
 
     m_windowManager.setProcessEnvironment(environment);
     m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    m_roundTrip = windowManager.roundTrip;
     const QRect expected(0, 0, screen->width_in_pixels, top);
-    if (!m_windowManager.startUntil(command, [&] { return workArea() == expected; })) {
-        qWarning("%s did not start, or did not publish the work area beside the dock",
+    const auto started = [&] {
+        if (m_roundTrip.isEmpty())
+            return workArea() == expected;
+        QProcess roundTrip;
+        roundTrip.setProcessEnvironment(m_toolEnvironment);
+        roundTrip.setStandardOutputFile(QProcess::nullDevice());
+        roundTrip.setStandardErrorFile(QProcess::nullDevice());
+        roundTrip.start(m_roundTrip.first(), m_roundTrip.mid(1));
+        return roundTrip.waitForFinished(testTimeoutMs)
+            && roundTrip.exitStatus() == QProcess::NormalExit && roundTrip.exitCode() == 0;
+    };
+    if (!m_windowManager.startUntil(command, started)) {
+        qWarning("%s did not start: it published no work area beside the dock, or its IPC did "
+                 "not answer",
                  qPrintable(command.first()));
         return false;
     }

@@ -15,12 +15,16 @@
 
 struct xcb_connection_t;
 
-// A window manager for the session: the command that starts it, and whether
-// it needs a D-Bus session bus to start (one of the session's own).
+// A window manager for the session: the command that starts it, whether it
+// needs a D-Bus session bus to start (one of the session's own), and, for one
+// that publishes no work area (a tiling one, say), a command of its own IPC
+// that succeeds once it runs and returns once it has handled what reached it
+// before.
 struct WindowManager
 {
     QStringList command;
     bool needsSessionBus = false;
+    QStringList roundTrip {};
 };
 
 // A program as a user starts it (the one built here, or the packaged one):
@@ -64,9 +68,13 @@ public:
     QString display() const { return m_display; }
     QProcess &program() { return m_program; }
 
-    // Runs an X tool on this display and returns its standard output, or
-    // an empty text (having said why) when the tool fails.
+    // Runs an X tool (or a window manager's own client, which finds it
+    // through the display or the session's bus) on this display and returns
+    // its standard output, or an empty text (having said why) when the tool
+    // fails.
     QString run(const QString &tool, const QStringList &arguments) const;
+    // Runs a command as run() does, and returns whether it succeeded.
+    bool succeeds(const QStringList &command) const;
     // xdotool with the given command chain; "%w" stands for the window.
     bool xdotool(QStringList commands) const;
     // xdotool's commands that move the pointer to a point of the window.
@@ -96,6 +104,11 @@ public:
     QRect workArea() const;
     QMargins frameExtents() const;
     QStringList allowedActions() const;
+    // Whether the window manager lists the given atom in _NET_SUPPORTED.
+    bool supports(const char *atom) const;
+    // Where the window's top-level window (the window manager's frame, or
+    // the window itself) lies on the screen.
+    QRect topLevelGeometry() const;
     // The states the window manager gives the window, by their atoms' names.
     QStringList states() const;
     // Asks the window manager to add one or two states to the window
@@ -133,6 +146,7 @@ private:
                       QProcess::ProcessChannelMode channels);
     QString whatWasThere() const;
     unsigned atom(const char *name) const;
+    unsigned topLevel() const;
     QList<quint32> property(unsigned window, const char *name) const;
     QStringList atomNames(const QList<quint32> &atoms) const;
     bool sendToRoot(const char *type, const QList<quint32> &data) const;
@@ -149,6 +163,7 @@ private:
     xcb_connection_t *m_watcher = nullptr;
     mutable QList<TopLevelEvent> m_topLevelEvents;
     QProcessEnvironment m_toolEnvironment;
+    QStringList m_roundTrip;
     QString m_window;
     // They end in the reverse order: the program, the window manager, the
     // bus (last of the session's, so that nothing it started outlives it
