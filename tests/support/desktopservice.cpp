@@ -68,13 +68,13 @@ void appendEmptyDictionary(DBusMessageIter *iter)
 }
 
 // (connector, vendor, product, serial)
-void appendMonitorSpec(DBusMessageIter *iter)
+void appendMonitorIdentity(DBusMessageIter *iter)
 {
-    DBusMessageIter spec;
-    dbus_message_iter_open_container(iter, DBUS_TYPE_STRUCT, nullptr, &spec);
+    DBusMessageIter identity;
+    dbus_message_iter_open_container(iter, DBUS_TYPE_STRUCT, nullptr, &identity);
     for (const char *field : {"Virtual-1", "MetaProducts Inc.", "MetaMonitor", "0x123456"})
-        appendString(&spec, field);
-    dbus_message_iter_close_container(iter, &spec);
+        appendString(&identity, field);
+    dbus_message_iter_close_container(iter, &identity);
 }
 
 // One monitor with one mode, 1920 x 1080 at 60 Hz.
@@ -84,7 +84,7 @@ void appendMonitors(DBusMessageIter *iter)
     dbus_message_iter_open_container(iter, DBUS_TYPE_ARRAY, "((ssss)a(siiddada{sv})a{sv})",
                                      &monitors);
     dbus_message_iter_open_container(&monitors, DBUS_TYPE_STRUCT, nullptr, &monitor);
-    appendMonitorSpec(&monitor);
+    appendMonitorIdentity(&monitor);
     dbus_message_iter_open_container(&monitor, DBUS_TYPE_ARRAY, "(siiddada{sv})", &modes);
     dbus_message_iter_open_container(&modes, DBUS_TYPE_STRUCT, nullptr, &mode);
     appendString(&mode, "1920x1080@60.000");
@@ -121,7 +121,7 @@ void appendLogicalMonitors(DBusMessageIter *iter, const std::vector<double> &sca
         appendBasic<dbus_uint32_t>(&logicalMonitor, DBUS_TYPE_UINT32, 0);
         appendBasic<dbus_bool_t>(&logicalMonitor, DBUS_TYPE_BOOLEAN, x == 0);
         dbus_message_iter_open_container(&logicalMonitor, DBUS_TYPE_ARRAY, "(ssss)", &monitors);
-        appendMonitorSpec(&monitors);
+        appendMonitorIdentity(&monitors);
         dbus_message_iter_close_container(&logicalMonitor, &monitors);
         appendEmptyDictionary(&logicalMonitor);
         dbus_message_iter_close_container(&logicalMonitors, &logicalMonitor);
