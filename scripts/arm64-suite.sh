@@ -16,18 +16,9 @@ source scripts/packages.sh
 source scripts/as-root-on-debian13.sh
 start=$SECONDS
 need_arm64_packages "${arm64_packages[@]}" "${arm64_test_packages[@]}"
-results=("arm64: packages installed in $((SECONDS - start)) s")
-failed=0
-
-# Runs one part, the one named first, with the command that follows.
-part() {
-    local name=$1 start=$SECONDS outcome=passed
-    shift
-    echo "== arm64: $name"
-    "$@" || { outcome=FAILED; failed=1; }
-    results+=("arm64: $name $outcome in $((SECONDS - start)) s")
-    echo "== ${results[-1]}"
-}
+parts_of=arm64
+source scripts/parts.sh
+results+=("arm64: packages installed in $((SECONDS - start)) s")
 
 tests=(tst_scrollbar tst_label tst_swatch tst_captions tst_form1 tst_cmykpanel tst_failures
     tst_randomsession tst_keyboard tst_accessibility tst_memory tst_nodisplay tst_desktopbus

@@ -15,19 +15,10 @@ source scripts/packages.sh
 source scripts/as-root-on-debian13.sh
 start=$SECONDS
 need_packages "${windows_packages[@]}" "${windows_test_packages[@]}"
-results=("Windows: packages installed in $((SECONDS - start)) s")
+parts_of=Windows
+source scripts/parts.sh
+results+=("Windows: packages installed in $((SECONDS - start)) s")
 build=build/windows
-failed=0
-
-# Runs one part, the one named first, with the command that follows.
-part() {
-    local name=$1 start=$SECONDS outcome=passed
-    shift
-    echo "== Windows: $name"
-    "$@" || { outcome=FAILED; failed=1; }
-    results+=("Windows: $name $outcome in $((SECONDS - start)) s")
-    echo "== ${results[-1]}"
-}
 
 # The widget tests need a display for Wine. The X server, and every Wine
 # process started in the build's prefix, end with them.
